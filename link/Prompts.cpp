@@ -1,0 +1,35 @@
+#include "link/Prompts.h"
+
+#include <cstdio>
+
+namespace quenby {
+namespace {
+
+// Used when nothing else is installed (engine tests, benchmarks): answers without blocking
+// and leaves a trace on stderr so an unexpected prompt is not silent.
+class TSilentPrompts final : public IPrompts {
+public:
+    TPromptAnswer Ask(TPromptKind, const QString &title, const QString &text) override {
+        std::fprintf(stderr, "[prompt] %s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
+        return TPromptAnswer::Ok;
+    }
+    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+};
+
+TSilentPrompts gSilentPrompts;
+IPrompts *gInstalledPrompts = nullptr;
+
+}  // namespace
+
+IPrompts &Prompts() { return gInstalledPrompts ? *gInstalledPrompts : gSilentPrompts; }
+
+void SetPrompts(IPrompts *prompts) { gInstalledPrompts = prompts; }
+
+void ShowMessage(const QString &text) { Prompts().Ask(TPromptKind::Information, QString(), text); }
+
+bool AskOkAbort(const QString &text) {
+    return Prompts().Ask(TPromptKind::OkAbort, QString(), text) == TPromptAnswer::Ok;
+}
+
+}  // namespace quenby

@@ -1,0 +1,44 @@
+#pragma once
+// A prompt stand-in for tests: answers from a queue, records every prompt, and fails the test on
+// a prompt nobody scripted.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+#include "link/Prompts.h"
+
+namespace quenby::test {
+
+struct TRecordedPrompt {
+    TPromptKind Kind;
+    QString Text;
+};
+
+class TScriptedPrompts final : public IPrompts {
+public:
+    TScriptedPrompts();
+    ~TScriptedPrompts() override;
+    TScriptedPrompts(const TScriptedPrompts &) = delete;
+    TScriptedPrompts &operator=(const TScriptedPrompts &) = delete;
+
+    // Queues the answer for the next question (OK/Abort, Yes/No, OK/Cancel).
+    void QueueAnswer(TPromptAnswer answer) { answers_.push_back(answer); }
+    // Queues the path the next open or save dialog returns (empty = cancelled).
+    void QueueFileName(const QString &path) { files_.push_back(path); }
+    // Plain messages are allowed without scripting; questions and dialogs are not.
+    const std::deque<TRecordedPrompt> &Recorded() const { return recorded_; }
+    QStringList Texts() const;
+
+    TPromptAnswer Ask(TPromptKind kind, const QString &title, const QString &text) override;
+    QString OpenFileName(const QString &title, const QString &filter, const QString &dir) override;
+    QString SaveFileName(const QString &title, const QString &filter, const QString &dir) override;
+
+private:
+    QString NextFile(const char *what);
+    std::deque<TPromptAnswer> answers_;
+    std::deque<QString> files_;
+    std::deque<TRecordedPrompt> recorded_;
+};
+
+}  // namespace quenby::test
