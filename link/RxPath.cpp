@@ -1,0 +1,208 @@
+#include "link/RxPath.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "link/BufferAccess.h"
+#include "link/DefinVQX4.h"
+#include "link/EngineWindow.h"
+#include "link/FrameLayer.h"
+#include "link/HdlRxInfoPkt.h"
+#include "link/LogLines.h"
+#include "link/OpStateMachine.h"
+#include "link/TextFormat.h"
+
+namespace quenby {
+namespace {
+
+constexpr char kFoundDeviceFormat[] = "Found Device : %s %s!";
+// Logged once when a channel's bytes cannot be held any longer and are dropped.
+constexpr char kRxOverflowText[] = "Receive buffer overflow, received data dropped!";
+
+// Set after an overflow: the channel drops what it receives until the next frame flag.
+PerChannel<bool> gRxResync{};
+
+bool IsChannel(int channel) { return channel >= 0 && channel < kChannelCountMax; }
+
+void ReportOverflow(int channel) { LogChannelLine(QString::fromLatin1(kRxOverflowText), channel); }
+
+// Index of the first frame flag at or after `from` among the held bytes, or the held count.
+std::uint16_t NextFlag(std::uint16_t from, int channel) {
+    const auto &buf = gRxAccumBuf[channel];
+    const auto end = buf.begin() + gRxAccumLen[channel];
+    return static_cast<std::uint16_t>(std::find(buf.begin() + std::min(from, gRxAccumLen[channel]), end, kSlipEnd) -
+                                      buf.begin());
+}
+
+// The firmware upgrade of a box that reported an older version starts here. No firmware file is
+// loaded yet (gFwFileValid stays 0), so identification never gets this far.
+void StartUpgradeFromIdentification(int channel) { (void)channel; }
+
+void RegisterBox(const QString &boxText, int channel) {
+    gFoundCount = static_cast<std::uint8_t>(gFoundCount + 1);
+    gChannelPresent[channel] = 1;
+    gChannelStep[channel] = stIdle;
+    gChannelTimeout[channel] = kRxRearmTicks;
+    EngineWindow().EnableGauge(channel);
+    const auto *extraBytes = reinterpret_cast<const char *>(gTxFrameBuf[channel].data() + kIdentExtraOffset);
+    const QString extra = QString::fromLatin1(extraBytes, kIdentExtraLen);
+    EngineWindow().ShowInfoPanel(boxText + extra);
+    LogChannelLine(FormatText(kFoundDeviceFormat, boxText, extra), channel);
+}
+
+void DispatchPacket(std::uint16_t len, int channel) {
+    const std::uint8_t tag = gTxFrameBuf[channel][0];
+    if (tag == kInfoPacketTag) {
+        HandleInfoPacket(channel);
+    } else if (tag == kDataInfoPacketTag) {
+        HandleDataInfoPacket(len, channel);
+    } else if (gChannelPresent[channel] == 1) {
+        HandleReplyPacket(len, channel);
+    } else {
+        HandleIdentReply(len, channel);
+    }
+}
+
+// Decodes the frame just cut into the packet buffer and hands it on; a frame that does not
+// decode (short packet, bad escape, too long) is dropped without a message.
+void DecodeAndDispatch(std::uint16_t frameLen, int channel) {
+    std::uint16_t outLen = 0;
+    if (SlipDecode(gRxFrameBuf[channel], gTxFrameBuf[channel], outLen, frameLen) != kSlipReady) return;
+    DispatchPacket(outLen, channel);
+}
+
+// Moves the bytes from `keepFrom` on to the front of the receive buffer.
+void KeepTail(std::uint16_t keepFrom, int channel) {
+    auto &buf = gRxAccumBuf[channel];
+    const std::uint16_t held = gRxAccumLen[channel];
+    if (keepFrom >= held) {
+        gRxAccumLen[channel] = 0;
+        return;
+    }
+    const std::uint16_t remaining = held - keepFrom;
+    std::memmove(buf.data(), buf.data() + keepFrom, remaining);
+    gRxAccumLen[channel] = remaining;
+}
+
+// Cuts and handles every whole frame held by the channel, then keeps what is left.
+void HandleHeldBytes(int channel) {
+    std::uint16_t pos = 0;
+    std::uint16_t keepFrom = 0;
+    for (;;) {
+        keepFrom = pos;
+        std::uint16_t frameLen = 0;
+        const TRxCut cut = CutRxFrame(pos, frameLen, channel);
+        if (cut == TRxCut::NeedMore) break;
+        if (cut == TRxCut::Frame) {
+            DecodeAndDispatch(frameLen, channel);
+            continue;
+        }
+        ReportOverflow(channel);
+        pos = NextFlag(pos, channel);
+        if (pos >= gRxAccumLen[channel]) {
+            keepFrom = pos;
+            gRxResync[channel] = true;
+            break;
+        }
+    }
+    KeepTail(keepFrom, channel);
+    // Bytes that can no longer become a frame that fits are given up.
+    if (gRxAccumLen[channel] > kRxFrameBufSize) {
+        ReportOverflow(channel);
+        gRxAccumLen[channel] = 0;
+        gRxResync[channel] = true;
+    }
+}
+
+// Appends one slice of at most one chunk and handles it.
+void TakeSlice(const std::uint8_t *data, std::uint16_t count, int channel) {
+    if (gRxResync[channel]) {
+        const auto *flag = std::find(data, data + count, kSlipEnd);
+        if (flag == data + count) return;
+        count = static_cast<std::uint16_t>(data + count - flag);
+        data = flag;
+        gRxResync[channel] = false;
+    }
+    if (!CopyToBuffer(gRxAccumBuf[channel], gRxAccumLen[channel], {data, count})) {
+        ReportOverflow(channel);
+        gRxAccumLen[channel] = 0;
+        if (!CopyToBuffer(gRxAccumBuf[channel], 0, {data, count})) return;
+    }
+    gRxAccumLen[channel] = static_cast<std::uint16_t>(gRxAccumLen[channel] + count);
+    HandleHeldBytes(channel);
+}
+
+}  // namespace
+
+void HandleChannelRxData(const std::uint8_t *buffer, std::uint16_t count, int channel) {
+    if (!IsChannel(channel) || buffer == nullptr) return;
+    gChannelTimeout[channel] = kRxRearmTicks;
+    while (count > 0) {
+        const auto slice = static_cast<std::uint16_t>(std::min<std::size_t>(count, kRxChunkMax));
+        TakeSlice(buffer, slice, channel);
+        buffer += slice;
+        count = static_cast<std::uint16_t>(count - slice);
+    }
+}
+
+TRxCut CutRxFrame(std::uint16_t &pos, std::uint16_t &frameLen, int channel) {
+    frameLen = 0;
+    if (!IsChannel(channel)) return TRxCut::NeedMore;
+    const auto &held = gRxAccumBuf[channel];
+    auto &frame = gRxFrameBuf[channel];
+    const std::uint16_t len = gRxAccumLen[channel];
+    while (pos < len) {
+        if (held[pos] != kSlipEnd) {
+            ++pos;
+            continue;
+        }
+        frame[0] = kSlipEnd;
+        frameLen = 1;
+        ++pos;
+        if (pos < len && held[pos] == kSlipEnd) {
+            frameLen = 0;  // a doubled flag: the second one opens the frame
+            continue;
+        }
+        while (pos < len) {
+            if (frameLen >= frame.size()) return TRxCut::Overflow;
+            const std::uint8_t b = held[pos++];
+            frame[frameLen++] = b;
+            if (b == kSlipEnd) return TRxCut::Frame;
+        }
+        return TRxCut::NeedMore;
+    }
+    return TRxCut::NeedMore;
+}
+
+void HandleIdentReply(std::uint16_t len, int channel) {
+    if (!IsChannel(channel)) return;
+    const auto &packet = gTxFrameBuf[channel];
+    const std::span<const std::uint8_t> reply(packet.data(), std::min<std::size_t>(len, packet.size()));
+    TNameBuf name{};
+    std::memcpy(name.data(), kBoxModelName, sizeof kBoxModelName);
+    // A reply that is too short for its text, or names another model, is ignored.
+    if (CheckNameReply(reply, name, kIdentTextOffset) != 0) return;
+    const QString boxText = QString::fromLatin1(name.data());
+    // Without a valid firmware file no box counts as older: it is registered like a current one.
+    if (gFwFileValid == 1 && CompareFirmwareVersion(boxText) == kBoxFirmwareOlder) {
+        StartUpgradeFromIdentification(channel);
+        return;
+    }
+    RegisterBox(boxText, channel);
+}
+
+std::uint8_t CompareFirmwareVersion(const QString &boxText) {
+    const qsizetype at = boxText.indexOf(QStringLiteral(" V"));
+    if (at < 0) return 0;
+    const QByteArray version = boxText.mid(at + 1).toLatin1().left(static_cast<qsizetype>(gFwVersion.size()) - 1);
+    for (qsizetype i = 0; i < version.size(); ++i) {
+        const auto box = static_cast<std::uint8_t>(version[i]);
+        const auto file = static_cast<std::uint8_t>(gFwVersion[static_cast<std::size_t>(i)]);
+        if (box != file) return box < file ? kBoxFirmwareOlder : 0;
+        if (box == 0) return 0;
+    }
+    return 0;
+}
+
+}  // namespace quenby

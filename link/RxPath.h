@@ -1,0 +1,48 @@
+#pragma once
+// The receive path of every channel: received chunks are gathered per channel, whole SLIP frames
+// are cut out and decoded into the channel's packet buffer, and each packet goes to the status,
+// data-info or reply handler, or, while the channel has no box yet, to the box identification.
+
+#include <QString>
+#include <cstdint>
+
+namespace quenby {
+
+// The model text every box's identification reply begins with.
+inline constexpr char kBoxModelName[] = "Quenby310VQ";
+// Where the model text starts in an identification reply.
+inline constexpr std::uint8_t kIdentTextOffset = 24;
+// The ten bytes shown after the model text.
+inline constexpr int kIdentExtraOffset = 14;
+inline constexpr int kIdentExtraLen = 10;
+// Reply time-out set by every received chunk and by identification, in 10 ms ticks.
+inline constexpr std::uint16_t kRxRearmTicks = 500;
+// CompareFirmwareVersion's result for a box whose firmware is older than the loaded file.
+inline constexpr std::uint8_t kBoxFirmwareOlder = 3;
+
+// What one cut gives.
+enum class TRxCut {
+    NeedMore,  // no whole frame is left; the bytes from the cut's start are kept
+    Frame,     // a whole frame was copied to the channel's frame buffer
+    Overflow,  // the frame is longer than the frame buffer; the cut stopped inside it
+};
+
+// Takes `count` received bytes of `channel` (0..11): re-arms the reply time-out, appends them to
+// the channel's receive buffer and handles every whole frame in order. Bytes of an unfinished
+// frame stay for the next chunk; a frame too long for the buffers is dropped with one log line.
+void HandleChannelRxData(const std::uint8_t *buffer, std::uint16_t count, int channel);
+
+// Cuts the next frame (0xC0 ... 0xC0, a doubled opening 0xC0 counted once) from the channel's
+// receive buffer, starting at `pos`, into the channel's frame buffer. On Frame, `pos` points
+// behind the closing 0xC0 and `frameLen` is the frame's length with both flags.
+TRxCut CutRxFrame(std::uint16_t &pos, std::uint16_t &frameLen, int channel);
+
+// Identifies the box from the `len`-byte packet in the channel's packet buffer: a reply with the
+// model text registers the box (present, idle, counted, logged); anything else is ignored.
+void HandleIdentReply(std::uint16_t len, int channel);
+
+// kBoxFirmwareOlder when the version in `boxText` (from its first " V" on) sorts below the loaded
+// firmware file's version, compared by character codes; else 0 (also for a text without " V").
+std::uint8_t CompareFirmwareVersion(const QString &boxText);
+
+}  // namespace quenby
