@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+#include "link/FrameLayer.h"
+
 namespace quenby {
 
 // Command codes (packet byte 0).
@@ -41,13 +43,13 @@ enum TOpCode : std::uint16_t {
 };
 
 // Packet layout.
-inline constexpr std::size_t kCmdHeaderLen = 8;     // Cmd, Param, family, series, sub-type, DataLen
-inline constexpr std::size_t kCmdCheckLen = 2;      // check word after the data
+inline constexpr std::size_t kCmdHeaderLen = 8;             // Cmd, Param, family, series, sub-type, DataLen
+inline constexpr std::size_t kCmdCheckLen = kCheckWordLen;  // check word after the data
 inline constexpr std::size_t kSettingsBlockLen = 64;
 inline constexpr std::size_t kSettingsOffset = kCmdHeaderLen;  // settings block in a command packet
-inline constexpr std::size_t kDataBlockLen = 4096;  // image and option-area blocks
-inline constexpr std::size_t kWriteBlockLen = 2048;  // UICR, NVR and NVM writes
-inline constexpr std::size_t kMxdNvrShortLen = 16;  // NVR bytes of MXD parts below sub-type 32
+inline constexpr std::size_t kDataBlockLen = 4096;             // image and option-area blocks
+inline constexpr std::size_t kWriteBlockLen = 2048;            // UICR, NVR and NVM writes
+inline constexpr std::size_t kMxdNvrShortLen = 16;             // NVR bytes of MXD parts below sub-type 32
 inline constexpr std::size_t kMxdNvrShortStart = 0x800;
 inline constexpr std::uint8_t kMxdLongNvrSubType = 32;
 inline constexpr std::size_t kRestartPacketLen = 12;

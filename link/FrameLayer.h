@@ -19,9 +19,12 @@ inline constexpr std::uint8_t kSlipEscEsc = 0xDD;  // 0xDB 0xDD stands for a bod
 inline constexpr std::uint8_t kSlipTrailerByte = 0xFF;
 inline constexpr std::size_t kSlipTrailerLen = 5;
 
+// The check word after the bytes it covers (low byte first).
+inline constexpr std::size_t kCheckWordLen = 2;
+
 // Frame-layer results.
-inline constexpr std::uint8_t kSlipReady = 0;          // a packet of at least 8 bytes was decoded
-inline constexpr std::uint8_t kSlipRejected = 0x20;    // short packet, bad escape, no end, overflow
+inline constexpr std::uint8_t kSlipReady = 0;        // a packet of at least 8 bytes was decoded
+inline constexpr std::uint8_t kSlipRejected = 0x20;  // short packet, bad escape, no end, overflow
 inline constexpr std::uint8_t kReplyChecksumError = 0x23;
 inline constexpr int kNameNotIdentReply = 15;
 
