@@ -37,11 +37,12 @@ struct TInfoStep {
 
 void LogEepCheckValues(const TInfoPacket &p, int ch) {
     const auto acc = static_cast<std::uint16_t>(0u - p.Word2);
-    LogChannelLine(QStringLiteral("Current EEP Data CRC/ACC Sum : ") + FormatText("0x%0.4x/0x%0.4x.", p.Word1, acc),
-                   ch);
+    LogChannelLine(
+        QStringLiteral("Current EEP Data CRC/ACC Sum : ") + FormatText("0x%0.4x/0x%0.4x.", p.Word1, acc), ch);
 }
 void LogSexVersion(const TInfoPacket &p, int ch) {
-    LogChannelLine(QStringLiteral("Read Chip SEx Version is : ") + FormatText("0x%0.4x.%0.4x.", p.Word2, p.Word1), ch);
+    LogChannelLine(
+        QStringLiteral("Read Chip SEx Version is : ") + FormatText("0x%0.4x.%0.4x.", p.Word2, p.Word1), ch);
 }
 void KeyProgramming(const TInfoPacket &p, int ch) { ReportKeyProgramming(p.Aux, ch); }
 void KeyChecking(const TInfoPacket &p, int ch) { ReportKeyChecking(p.Aux, ch); }
@@ -155,7 +156,8 @@ void JobCompleted(const TInfoPacket &p, int ch) {
     LogChannelLine(FormatText("OK=%d, NG=%d.", gChannelOkCount[ch], gChannelNgCount[ch]), ch);
     SaveTotalsAndAutoLog();
     // A bar-code data write has no reply of its own: its result is this packet.
-    if (ch == 0 && gChannelBusy[ch] && gChannelStep[ch] == stBarcodeWrite) EndChannelOp(p.Aux != kJobSuccess, ch);
+    if (ch == 0 && gChannelBusy[ch] && gChannelStep[ch] == stBarcodeWrite)
+        EndChannelOp(p.Aux != kJobSuccess, ch);
 }
 
 const TKeyOpText *FindKeyOp(std::uint8_t aux) {
@@ -236,7 +238,8 @@ void SaveTotalsAndAutoLog() {
     AddMemoLine(FormatText("> Total OK Number is : %d, NG is %d", gTotalOk, gTotalNg));
     if (gResultsSinceLogSave < kResultsPerLogSave) return;
     gResultsSinceLogSave = 0;
-    const QString name = StampedFileName(QStringLiteral("/VQx_"), QStringLiteral("_"), QDateTime::currentDateTime());
+    const QString name =
+        StampedFileName(QStringLiteral("/VQx_"), QStringLiteral("_"), QDateTime::currentDateTime());
     // A failed save costs the operator nothing but this line: memo and counters stay as they are.
     if (!SaveLogMemo(QDir(gAppDir).filePath(name.mid(1) + QStringLiteral(".log")))) {
         AddMemoLine(QStringLiteral("Write Log File error!"));

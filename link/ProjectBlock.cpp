@@ -39,7 +39,7 @@ constexpr std::size_t kCfgHeadAt = 320;  // gConfigBuf 0x200..0x2BF; the check w
 constexpr std::size_t kCfgHeadSrc = 0x200;
 constexpr std::size_t kCfgHeadLen = 192;
 constexpr std::size_t kCheck2At = 508;  // covers 0..507, then the sum covers 0..509
-constexpr std::size_t kCfgAt = 512;      // gConfigBuf 0..1023
+constexpr std::size_t kCfgAt = 512;     // gConfigBuf 0..1023
 constexpr std::size_t kCfgLen = 1024;
 static_assert(kCfgAt + kCfgLen == kProjectBlockSize);
 
