@@ -65,8 +65,8 @@
 //   firmwareVersion to upgradeVersion (when set). With statusPackets, 0x86 sends 0xFD 0xF0 aux 6
 //   with the check word and byte sum of the flash range.
 // - A wrong check word: status 0x23. A data length word that disagrees with the packet length:
-//   0x2A. An unknown command or op: 0x25. Out-of-range blocks: 0x2C. Packets that are neither the
-//   link check nor 10 bytes long are recorded and not answered.
+//   0x2A. An unknown command or op: 0x25. Out-of-range blocks: 0x2C. Packets shorter than 10
+//   bytes (other than the link check) are recorded and not answered.
 // With statusPackets the box also sends, before the reply: 0xFD 0x20 (blank check), 0x30
 // (erase), 0x40 (program block; Word1 = the KB index, Word2 = KB), 0x50 (0x99, 0x96 and the
 // 0x93 op 0x53 writes; 0, 100), 0x70 (verify); and after an injected error status 0xFD 0xF0
@@ -98,14 +98,14 @@ inline constexpr int kAny = -1;
 // StoredOption and ProjectBlock what a download left in the box; Firmware the box's own image.
 enum class TArea { Flash, Option, Nvm, ChipId, StoredImage, StoredOption, ProjectBlock, Firmware };
 
-inline constexpr std::size_t kFlashSize = 0x200000;        // chip flash, offset = KB index x 1024
-inline constexpr std::size_t kOptionSize = 8192;           // UICR/CCFG/NVR, like the host's option area
+inline constexpr std::size_t kFlashSize = 0x200000;  // chip flash, offset = KB index x 1024
+inline constexpr std::size_t kOptionSize = 8192;     // UICR/CCFG/NVR, like the host's option area
 inline constexpr std::size_t kNvmSize = 4096;
 inline constexpr std::size_t kChipIdSize = 32;             // default: byte i = 0xA0 + i
 inline constexpr std::size_t kStoredImageSize = 0x200000;  // downloaded image, offset = KB x 1024
 inline constexpr std::size_t kStoredOptionSize = 4096;
-inline constexpr std::size_t kProjectBlockSize = 1536;     // unmasked
-inline constexpr std::size_t kFirmwareSize = 65536;        // plain image, 0xFF where nothing came
+inline constexpr std::size_t kProjectBlockSize = 1536;  // unmasked
+inline constexpr std::size_t kFirmwareSize = 65536;     // plain image, 0xFF where nothing came
 
 // What the box is and how it behaves. Change it at any time with SetConfig(); it applies from the
 // next packet on.
@@ -144,8 +144,8 @@ struct TPacket {
 
     // The data bytes 8 .. 8+dataLen-1 (bounded by the packet), empty when there are none.
     std::span<const std::uint8_t> Data() const;
-    // The 64-byte settings block of 0x93, 0x95, 0x96 and 0x99 packets, else empty. Bytes 4, 6
-    // and 7 are random on every packet.
+    // The 64-byte settings block of 0x93, 0x95, 0x96, 0x99, 0x9B and 0x9C packets, else empty.
+    // Bytes 4, 6 and 7 are random on every packet.
     std::span<const std::uint8_t> Settings() const;
 };
 
@@ -176,12 +176,12 @@ enum class TFaultKind {
 // Split). Example: {.kind = TFaultKind::Status, .cmd = 0x95, .nth = 3, .status = 0x2C}.
 struct TFault {
     TFaultKind kind = TFaultKind::Status;
-    int cmd = kAny;      // command code, kLinkCheck, or kAny
-    int param = kAny;    // parameter (the op of 0x93, the KB index of 0x95 ...), or kAny
+    int cmd = kAny;    // command code, kLinkCheck, or kAny
+    int param = kAny;  // parameter (the op of 0x93, the KB index of 0x95 ...), or kAny
     unsigned nth = 1;
     bool repeat = false;
-    std::uint8_t status = 0;         // Status
-    std::size_t count = 0;           // ShortPacket, ShortReply, Split (0 = 1 byte)
+    std::uint8_t status = 0;            // Status
+    std::size_t count = 0;              // ShortPacket, ShortReply, Split (0 = 1 byte)
     std::vector<std::uint8_t> bytes{};  // Coalesce, Junk (Junk default: 00 11 FF 7E 33)
 };
 
