@@ -1,0 +1,71 @@
+#include "target/RawImage.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <array>
+
+#include "link/BufferAccess.h"
+#include "link/DefinVQX4.h"
+#include "link/Prompts.h"
+#include "link/TextFormat.h"
+#include "target/ObjFileBufferOps.h"
+#include "target/ObjFileTexts.h"
+
+namespace quenby {
+namespace {
+
+constexpr qint64 kReadChunk = 1024;
+
+// Reads up to byteLimit bytes (cut to the buffer) into buf; sums them when sum is given.
+TFileResult ReadBinary(const QString &fileName, std::span<std::uint8_t> buf, std::uint64_t byteLimit,
+                       std::uint32_t &limit, std::uint32_t *sum) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return {TFileStatus::FileError, file.errorString()};
+    const qint64 size = file.size();
+    limit = static_cast<std::uint32_t>(size - 1);
+    const std::uint64_t toRead =
+        std::min<std::uint64_t>({byteLimit, buf.size(), static_cast<std::uint64_t>(size)});
+    if (static_cast<std::uint64_t>(size) > toRead) ShowMessage(FormatText(kTxtBinOutOfChip, limit));
+    std::array<std::uint8_t, kReadChunk> chunk{};
+    std::uint64_t done = 0;
+    while (done < toRead) {
+        const qint64 want = static_cast<qint64>(std::min<std::uint64_t>(kReadChunk, toRead - done));
+        const qint64 got = file.read(reinterpret_cast<char *>(chunk.data()), want);
+        if (got <= 0) return {TFileStatus::FileError, file.errorString()};
+        const std::span<const std::uint8_t> part(chunk.data(), static_cast<std::size_t>(got));
+        CopyToBuffer(buf, static_cast<std::size_t>(done), part);
+        if (sum) *sum += SumBufferBytes(part, 0, kWholeBuffer);
+        done += static_cast<std::uint64_t>(got);
+    }
+    return {};
+}
+
+}  // namespace
+
+TFileResult LoadBinImage(const QString &fileName, std::span<std::uint8_t> buf, std::uint32_t &limit,
+                         std::uint32_t &fileSum) {
+    const std::uint64_t chipBytes = std::uint64_t{gFlashSizeKB} * 1024 + gNvmSize;
+    return ReadBinary(fileName, buf, chipBytes, limit, &fileSum);
+}
+
+TFileResult LoadBinFile(const QString &fileName, std::span<std::uint8_t> buf, std::uint32_t &limit) {
+    const std::uint64_t byteLimit = limit != 0 ? limit : std::uint64_t{gFlashSizeKB} * 1024;
+    return ReadBinary(fileName, buf, byteLimit, limit, nullptr);
+}
+
+TFileResult SaveBinFile(const QString &fileName, std::span<const std::uint8_t> buf, std::uint32_t first,
+                        std::uint32_t last) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) return {TFileStatus::FileError, file.errorString()};
+    const TClampedRange r = ClampRange(buf.size(), first, last);
+    if (!r.Empty) {
+        const auto *data = reinterpret_cast<const char *>(buf.data() + r.First);
+        const qint64 count = static_cast<qint64>(r.Last - r.First + 1);
+        if (file.write(data, count) != count) return {TFileStatus::FileError, file.errorString()};
+    }
+    if (!file.commit()) return {TFileStatus::FileError, file.errorString()};
+    return {};
+}
+
+}  // namespace quenby
