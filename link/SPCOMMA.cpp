@@ -1,12 +1,249 @@
 #include "link/SPCOMMA.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QEvent>
+#include <array>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "link/TextFormat.h"
+#include "platform/SerialDevice.h"
 
 namespace quenby {
 
-struct TCommLink {};
-class TReadThread {};
-class TWriteThread {};
+namespace {
+
+// The component's messages; each becomes an event type of its own.
+constexpr int kReceiveData = 1025;
+constexpr int kReceiveError = 1026;
+constexpr int kRequestHangup = 1027;
+constexpr int kModemStateChange = 1028;
+constexpr int kSendDataEmpty = 1029;
+
+// Largest block one receive event carries.
+constexpr std::size_t kReadChunk = 2048;
+// How often the reader samples the error and modem counters of a line that keeps them.
+constexpr int kLineSampleMs = 100;
+
+enum class TCommsFault : std::uint8_t {
+    AlreadyOpen,
+    OpenFailed,
+    NotCommHandle,
+    CommBuffer,
+    CreateEvent,
+    CreateReadThread,
+    CreateWriteThread,
+};
+
+constexpr const char *kCommsErrorTexts[] = {
+    "This serial port already opened", "Error opening serial port:%s", "File handle is not a comm handle ",
+    "Cannot setup comm buffer",        "Unable to create event",       "Unable to create read thread",
+    "Unable to create write thread",
+};
+
+ECommsError CommsError(TCommsFault fault, const QString &commName) {
+    const char *text = kCommsErrorTexts[static_cast<std::size_t>(fault)];
+    if (fault == TCommsFault::OpenFailed) return ECommsError(FormatText(text, commName));
+    return ECommsError(QString::fromLatin1(text));
+}
+
+// The open failure a platform category stands for: a character device that is no terminal
+// fails where the original set its queue sizes.
+TCommsFault OpenFault(platform::SerialError error) {
+    switch (error) {
+        case platform::SerialError::NotCharDevice:
+            return TCommsFault::NotCommHandle;
+        case platform::SerialError::NotTty:
+            return TCommsFault::CommBuffer;
+        case platform::SerialError::EventFailed:
+            return TCommsFault::CreateEvent;
+        default:
+            return TCommsFault::OpenFailed;
+    }
+}
+
+constexpr platform::LineLevel kDtrLevels[] = {platform::LineLevel::High, platform::LineLevel::Low,
+                                              platform::LineLevel::Unchanged};
+constexpr platform::LineLevel kRtsLevels[] = {platform::LineLevel::High, platform::LineLevel::Low,
+                                              platform::LineLevel::Unchanged, platform::LineLevel::Unchanged};
+constexpr platform::SerialParity kParities[] = {platform::SerialParity::None, platform::SerialParity::Odd,
+                                                platform::SerialParity::Even, platform::SerialParity::Mark,
+                                                platform::SerialParity::Space};
+
+// The line a component's properties describe. Flow control, the limits and the special
+// characters have no counterpart here and are kept by the component only.
+platform::LineSettings LineSettingsOf(const TComm &comm) {
+    platform::LineSettings line;
+    line.baudRate = comm.BaudRate();
+    line.dataBits = static_cast<std::uint8_t>(static_cast<int>(comm.ByteSize()) + 5);
+    line.parity = kParities[static_cast<std::size_t>(comm.Parity())];
+    line.parityCheck = comm.ParityCheck();
+    line.twoStopBits = comm.StopBits() != TStopBits::_1;
+    line.dtr = kDtrLevels[static_cast<std::size_t>(comm.DtrControl())];
+    line.rts = kRtsLevels[static_cast<std::size_t>(comm.RtsControl())];
+    return line;
+}
+
+// One message from a thread; it owns its bytes, so they are freed after delivery or when the
+// component goes away with the event still queued.
+class TCommEvent final : public QEvent {
+public:
+    TCommEvent(int type, std::uint32_t session, std::uint32_t value, QByteArray bytes)
+        : QEvent(static_cast<Type>(type)), session_(session), value_(value), bytes_(std::move(bytes)) {}
+    std::uint32_t Session() const { return session_; }
+    std::uint32_t Value() const { return value_; }
+    const QByteArray &Bytes() const { return bytes_; }
+
+private:
+    std::uint32_t session_;
+    std::uint32_t value_;
+    QByteArray bytes_;
+};
+
+}  // namespace
+
+// What the threads of one open session share with the component. Only the write queue is
+// locked; everything else is fixed while the threads run or atomic.
+struct TCommLink {
+    TCommLink(QObject *receiver, std::uint32_t session) : receiver_(receiver), session_(session) {}
+
+    void Post(int type, std::uint32_t value = 0, QByteArray bytes = {}) {
+        QCoreApplication::postEvent(receiver_, new TCommEvent(type, session_, value, std::move(bytes)));
+    }
+    // Reader and writer may both see the line go; the component hears of it once.
+    void PostHangup() {
+        if (!hangupPosted.exchange(true)) Post(kRequestHangup);
+    }
+    void Push(QByteArray block) {
+        {
+            const std::lock_guard<std::mutex> hold(queueLock);
+            queue.push_back(std::move(block));
+        }
+        input.Raise();
+    }
+    std::optional<QByteArray> Pop() {
+        const std::lock_guard<std::mutex> hold(queueLock);
+        if (queue.empty()) return std::nullopt;
+        QByteArray block = std::move(queue.front());
+        queue.pop_front();
+        return block;
+    }
+
+    platform::SerialDevice device;
+    platform::WakeSignal closing;  // raised once to stop both threads
+    platform::WakeSignal input;    // raised when the queue gets a block
+    std::atomic<bool> writerAlive{false};
+    std::atomic<bool> hangupPosted{false};
+    std::atomic<bool> ignoreNullChar{false};
+
+private:
+    QObject *const receiver_;  // outlives the threads: the component joins them before it goes
+    const std::uint32_t session_;
+    std::mutex queueLock;
+    std::deque<QByteArray> queue;
+};
+
+// Receives from the line and posts what it reads, line errors, modem changes and hang-ups.
+class TReadThread final {
+public:
+    explicit TReadThread(TCommLink &link) : link_(link), thread_([this] { Run(); }) {}
+    ~TReadThread() { thread_.join(); }
+    TReadThread(const TReadThread &) = delete;
+    TReadThread &operator=(const TReadThread &) = delete;
+
+private:
+    void Run();
+    void Deliver(const std::uint8_t *bytes, std::size_t count);
+    void ReportLineEvents(platform::LineCounters &last);
+
+    TCommLink &link_;
+    std::thread thread_;
+};
+
+void TReadThread::Run() {
+    std::array<std::uint8_t, kReadChunk> buffer{};
+    std::optional<platform::LineCounters> counters = link_.device.ReadLineCounters();
+    const int timeoutMs = counters ? kLineSampleMs : -1;
+    for (;;) {
+        const platform::ReadOutcome got =
+            link_.device.ReadAvailable(buffer.data(), buffer.size(), link_.closing, timeoutMs);
+        if (got.kind == platform::ReadOutcome::Woken) return;
+        if (got.kind == platform::ReadOutcome::HungUp) {
+            link_.PostHangup();
+            return;
+        }
+        if (got.kind == platform::ReadOutcome::Data) Deliver(buffer.data(), got.count);
+        if (counters) ReportLineEvents(*counters);
+    }
+}
+
+void TReadThread::Deliver(const std::uint8_t *bytes, std::size_t count) {
+    QByteArray block(reinterpret_cast<const char *>(bytes), static_cast<qsizetype>(count));
+    if (link_.ignoreNullChar) block.removeIf([](char c) { return c == '\0'; });
+    if (block.isEmpty()) return;
+    const auto size = static_cast<std::uint32_t>(block.size());
+    link_.Post(kReceiveData, size, std::move(block));
+}
+
+void TReadThread::ReportLineEvents(platform::LineCounters &last) {
+    const std::optional<platform::LineCounters> now = link_.device.ReadLineCounters();
+    if (!now) return;
+    const platform::LineEvents events = platform::CompareLineCounters(last, *now);
+    last = *now;
+    if (events.errors != 0) link_.Post(kReceiveError, events.errors);
+    if (events.modem != 0) link_.Post(kModemStateChange, events.modem);
+}
+
+// Writes the queued blocks in order and reports each time the queue runs dry.
+class TWriteThread final {
+public:
+    explicit TWriteThread(TCommLink &link) : link_(link), thread_([this] { Run(); }) {}
+    ~TWriteThread() { thread_.join(); }
+    TWriteThread(const TWriteThread &) = delete;
+    TWriteThread &operator=(const TWriteThread &) = delete;
+
+private:
+    void Run();
+
+    TCommLink &link_;
+    std::thread thread_;
+};
+
+void TWriteThread::Run() {
+    bool writtenSinceNotice = true;  // so the first idle moment after opening is reported
+    for (;;) {
+        const std::optional<QByteArray> block = link_.Pop();
+        if (!block) {
+            if (writtenSinceNotice) link_.Post(kSendDataEmpty);
+            writtenSinceNotice = false;
+            const platform::SignalWait wait = platform::WaitForSignal(link_.input, link_.closing);
+            if (wait == platform::SignalWait::Stop) break;
+            if (wait == platform::SignalWait::Failed) {
+                link_.PostHangup();
+                break;
+            }
+            link_.input.Drain();
+            continue;
+        }
+        if (link_.closing.Raised()) break;
+        int failure = 0;
+        const auto *data = reinterpret_cast<const std::uint8_t *>(block->constData());
+        const platform::WriteOutcome out =
+            link_.device.WriteAll(data, static_cast<std::size_t>(block->size()), link_.closing, failure);
+        if (out == platform::WriteOutcome::Woken) break;
+        if (out == platform::WriteOutcome::Failed) {
+            link_.PostHangup();
+            break;
+        }
+        writtenSinceNotice = true;
+    }
+    link_.writerAlive = false;
+}
 
 ECommsError::ECommsError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
@@ -16,22 +253,97 @@ TComm::TComm(QObject *parent) : QObject(parent) {}
 
 TComm::~TComm() { ClosePort(); }
 
-void TComm::OpenPort() { throw ECommsError(QStringLiteral("Error opening serial port:%1").arg(commName_)); }
+void TComm::OpenPort() {
+    if (link_) throw CommsError(TCommsFault::AlreadyOpen, commName_);
+    auto link = std::make_unique<TCommLink>(this, session_);
+    const platform::SerialResult opened = link->device.Open(commName_, LineSettingsOf(*this));
+    if (!opened.Ok()) throw CommsError(OpenFault(opened.error), commName_);
+    if (!link->closing.Create().Ok() || !link->input.Create().Ok()) {
+        throw CommsError(TCommsFault::CreateEvent, commName_);
+    }
+    link->ignoreNullChar = ignoreNullChar_;
+    link_ = std::move(link);
+    StartThreads();
+}
 
-void TComm::ClosePort() {}
+void TComm::StartThreads() {
+    try {
+        reader_ = std::make_unique<TReadThread>(*link_);
+    } catch (const std::exception &) {
+        ClosePort();
+        throw CommsError(TCommsFault::CreateReadThread, commName_);
+    }
+    try {
+        link_->writerAlive = true;
+        writer_ = std::make_unique<TWriteThread>(*link_);
+    } catch (const std::exception &) {
+        ClosePort();
+        throw CommsError(TCommsFault::CreateWriteThread, commName_);
+    }
+}
 
-bool TComm::SendData(const std::uint8_t *, std::uint16_t) { return false; }
+void TComm::ClosePort() {
+    if (!link_) return;
+    StopReadThread();
+    StopWriteThread();
+    link_.reset();
+    ++session_;
+}
+
+void TComm::StopReadThread() {
+    if (!reader_) return;
+    link_->closing.Raise();
+    link_->device.Purge(true, false);
+    reader_.reset();
+}
+
+void TComm::StopWriteThread() {
+    if (!writer_) return;
+    link_->closing.Raise();
+    link_->device.Purge(false, true);
+    writer_.reset();
+}
+
+bool TComm::SendData(const std::uint8_t *buffer, std::uint16_t len) {
+    if (!link_ || !writer_ || !link_->writerAlive || buffer == nullptr || len == 0) return false;
+    link_->Push(QByteArray(reinterpret_cast<const char *>(buffer), len));
+    return true;
+}
 
 bool TComm::IsOpen() const { return link_ != nullptr; }
 
-void TComm::customEvent(QEvent *) {}
+void TComm::ApplyCommState() {
+    if (!link_) return;
+    link_->ignoreNullChar = ignoreNullChar_;
+    link_->device.Configure(LineSettingsOf(*this));  // a refused setting is ignored, as at open
+}
 
-void TComm::ApplyCommState() {}
-
-void TComm::StartThreads(std::unique_ptr<TCommLink>) {}
-
-void TComm::StopReadThread() {}
-
-void TComm::StopWriteThread() {}
+void TComm::customEvent(QEvent *event) {
+    const auto *message = dynamic_cast<const TCommEvent *>(event);
+    if (message == nullptr || !link_ || message->Session() != session_) return;
+    switch (static_cast<int>(message->type())) {
+        case kReceiveData:
+            if (OnReceiveData) {
+                const QByteArray &bytes = message->Bytes();
+                OnReceiveData(this, reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                              static_cast<std::uint16_t>(bytes.size()));
+            }
+            break;
+        case kReceiveError:
+            if (OnReceiveError) OnReceiveError(this, message->Value());
+            break;
+        case kRequestHangup:
+            if (OnRequestHangup) OnRequestHangup(this);
+            break;
+        case kModemStateChange:
+            if (OnModemStateChange) OnModemStateChange(this, message->Value());
+            break;
+        case kSendDataEmpty:
+            if (OnSendDataEmpty) OnSendDataEmpty(this);
+            break;
+        default:
+            break;
+    }
+}
 
 }  // namespace quenby

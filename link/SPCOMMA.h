@@ -141,7 +141,7 @@ private:
         ApplyCommState();
     }
     void ApplyCommState();
-    void StartThreads(std::unique_ptr<TCommLink> link);
+    void StartThreads();
     void StopReadThread();
     void StopWriteThread();
 
@@ -173,7 +173,7 @@ private:
     std::uint32_t writeTotalTimeoutConstant_ = 0;
 
     // What the threads share with the component while a port is open; null when closed.
-    std::shared_ptr<TCommLink> link_;
+    std::unique_ptr<TCommLink> link_;
     std::unique_ptr<TReadThread> reader_;
     std::unique_ptr<TWriteThread> writer_;
     // Counts closes; events from an earlier session are dropped.

@@ -1,0 +1,318 @@
+#include "link/SPCOMMA.h"
+
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/CustomBaud.h"
+#include "tests/common/EventLoopWait.h"
+#include "tests/common/PtyPair.h"
+
+namespace quenby {
+namespace {
+
+using namespace std::chrono_literals;
+using test::PtyPair;
+using test::WaitUntil;
+
+int ThreadCount() {
+    return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// True once no more threads run than `baseline`; a joined thread may linger a moment in /proc.
+bool NoThreadsBeyond(int baseline) {
+    return WaitUntil([&] { return ThreadCount() <= baseline; }, std::chrono::seconds(2));
+}
+
+QByteArray Pattern(int size, int seed) {
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed + i / 251) & 0xFF);
+    return bytes;
+}
+
+bool Send(TComm &comm, const QByteArray &bytes) {
+    return comm.SendData(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                         static_cast<std::uint16_t>(bytes.size()));
+}
+
+QString OpenError(TComm &comm) {
+    try {
+        comm.OpenPort();
+    } catch (const ECommsError &e) {
+        return e.Message();
+    }
+    return QStringLiteral("<opened>");
+}
+
+// Closes the component just before its first receive event is delivered (and reopens it when
+// asked), so that event and every later one of the session arrive after the close.
+class TCloseOnFirstData final : public QObject {
+public:
+    explicit TCloseOnFirstData(TComm &comm, bool reopen = false) : comm_(comm), reopen_(reopen) {
+        comm_.installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != static_cast<QEvent::Type>(1025) || closed) return false;
+        const auto start = std::chrono::steady_clock::now();
+        comm_.ClosePort();
+        took = std::chrono::steady_clock::now() - start;
+        closed = true;
+        if (reopen_) comm_.OpenPort();
+        return false;
+    }
+    bool closed = false;
+    std::chrono::steady_clock::duration took{};
+
+private:
+    TComm &comm_;
+    bool reopen_;
+};
+
+// A component on COM1 of a fresh pseudo-terminal, recording every event it fires.
+class CommTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.Ok()) << pty.Error().toStdString();
+        comm.SetCommName(pty.PortName());
+        comm.SetBaudRate(1000000);
+        comm.OnReceiveData = [this](TComm *sender, const std::uint8_t *buffer, std::uint16_t len) {
+            EXPECT_EQ(sender, &comm);
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+            EXPECT_GT(len, 0);
+            EXPECT_LE(len, 2048);
+            EXPECT_EQ(buffer[len], 0);  // the block ends in a 0 after the data
+            received.append(reinterpret_cast<const char *>(buffer), len);
+            ++chunks;
+        };
+        comm.OnRequestHangup = [this](TComm *sender) {
+            EXPECT_EQ(sender, &comm);
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+            ++hangups;
+        };
+        comm.OnSendDataEmpty = [this](TComm *) { ++sendEmpty; };
+    }
+
+    PtyPair pty;
+    TComm comm;  // after the pty, so the port is closed before the pty goes
+    QByteArray received;
+    int chunks = 0;
+    int hangups = 0;
+    int sendEmpty = 0;
+};
+
+TEST(TCommDefaults, ConstructorSetsTheComponentDefaults) {
+    TComm comm;
+    EXPECT_EQ(comm.CommName(), QString("COM2"));
+    EXPECT_EQ(comm.BaudRate(), 9600u);
+    EXPECT_FALSE(comm.ParityCheck() || comm.Outx_CtsFlow() || comm.Outx_DsrFlow() || comm.DsrSensitivity() ||
+                 comm.TxContinueOnXoff() || comm.Outx_XonXoffFlow() || comm.Inx_XonXoffFlow() ||
+                 comm.ReplaceWhenParityError() || comm.IgnoreNullChar());
+    EXPECT_EQ(comm.DtrControl(), TDtrControl::DtrDisable);
+    EXPECT_EQ(comm.RtsControl(), TRtsControl::RtsDisable);
+    EXPECT_EQ(comm.XonLimit(), 500);
+    EXPECT_EQ(comm.XoffLimit(), 500);
+    EXPECT_EQ(comm.ByteSize(), TByteSize::_8);
+    EXPECT_EQ(comm.Parity(), TParity::None);
+    EXPECT_EQ(comm.StopBits(), TStopBits::_2);
+    EXPECT_EQ(comm.XonChar(), 0x11);
+    EXPECT_EQ(comm.XoffChar(), 0x13);
+    EXPECT_EQ(comm.ReplacedChar(), 0);
+    EXPECT_EQ(comm.ReadIntervalTimeout(), 5u);
+    EXPECT_EQ(comm.ReadTotalTimeoutMultiplier() + comm.ReadTotalTimeoutConstant() +
+                  comm.WriteTotalTimeoutMultiplier() + comm.WriteTotalTimeoutConstant(),
+              0u);
+    EXPECT_FALSE(comm.IsOpen());
+}
+
+TEST_F(CommTest, SendDataRefusesClosedPortAndEmptyBuffer) {
+    const std::uint8_t byte = 0x5A;
+    EXPECT_FALSE(comm.SendData(&byte, 1));
+    comm.OpenPort();
+    EXPECT_FALSE(comm.SendData(&byte, 0));
+    ASSERT_TRUE(comm.SendData(&byte, 1));
+    EXPECT_EQ(pty.ReadMaster(1), QByteArray("\x5A"));  // nothing went out before it
+}
+
+TEST_F(CommTest, OpenFailuresRaiseTheirMessageAndLeaveThePortClosed) {
+    QFile plain(pty.DeviceFolder() + "/PLAIN");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_TRUE(QFile::link("/dev/null", pty.DeviceFolder() + "/NULLDEV"));
+    const struct {
+        const char *name;
+        const char *message;
+    } cases[] = {
+        {"COM9", "Error opening serial port:COM9"}, {"PLAIN", "File handle is not a comm handle "},
+        {"NULLDEV", "Cannot setup comm buffer"},    {"../x", "Error opening serial port:../x"},
+        {"a/b", "Error opening serial port:a/b"},   {"%s%n", "Error opening serial port:%s%n"},
+    };
+    const int threads = ThreadCount();
+    for (const auto &c : cases) {
+        comm.SetCommName(c.name);
+        EXPECT_EQ(OpenError(comm), QString(c.message));
+        EXPECT_FALSE(comm.IsOpen());
+        EXPECT_LE(ThreadCount(), threads);
+    }
+    comm.SetCommName(pty.PortName());
+    EXPECT_EQ(OpenError(comm), QString("<opened>"));
+}
+
+TEST_F(CommTest, SecondOpenRaisesAndTheFirstSessionKeepsWorking) {
+    comm.OpenPort();
+    EXPECT_EQ(OpenError(comm), QString("This serial port already opened"));
+    TComm other;
+    other.SetCommName(pty.PortName());
+    EXPECT_EQ(OpenError(other), QString("Error opening serial port:COM1"));  // the line is held
+
+    ASSERT_TRUE(pty.WriteMaster("ping"));
+    EXPECT_TRUE(WaitUntil([&] { return received == "ping"; }, 5s));
+    ASSERT_TRUE(Send(comm, "pong"));
+    EXPECT_EQ(pty.ReadMaster(4), QByteArray("pong"));
+}
+
+TEST_F(CommTest, BytesPassBothWaysIntactInOrder) {
+    comm.OpenPort();
+    QByteArray all(256, '\0');
+    for (int i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
+    // Frames of the largest SLIP size and one larger than a pty holds, so reads and writes split.
+    const std::vector<QByteArray> frames = {all, Pattern(8347, 1), Pattern(8347, 2), Pattern(8347, 3),
+                                            Pattern(40000, 4)};
+    QByteArray expected;
+    for (const QByteArray &f : frames) expected += f;
+
+    std::thread box([&] {
+        for (const QByteArray &f : frames) ASSERT_TRUE(pty.WriteMaster(f, 10s));
+    });
+    EXPECT_TRUE(WaitUntil([&] { return received.size() >= expected.size(); }, 10s));
+    box.join();
+    EXPECT_EQ(received, expected);
+    EXPECT_GE(chunks, expected.size() / 2048);
+
+    for (const QByteArray &f : frames) ASSERT_TRUE(Send(comm, f));
+    EXPECT_EQ(pty.ReadMaster(static_cast<std::size_t>(expected.size()), 10s), expected);
+}
+
+TEST_F(CommTest, SendDataEmptyFiresAfterOpenAndWhenTheQueueRunsDry) {
+    comm.OpenPort();
+    EXPECT_TRUE(WaitUntil([&] { return sendEmpty == 1; }, 5s));
+    ASSERT_TRUE(Send(comm, Pattern(20000, 5)));
+    ASSERT_TRUE(Send(comm, Pattern(100, 6)));
+    EXPECT_EQ(pty.ReadMaster(20100).size(), 20100);
+    EXPECT_TRUE(WaitUntil([&] { return sendEmpty == 2; }, 5s));
+}
+
+TEST_F(CommTest, ClosingTheMasterRaisesOneHangupAndEndsSending) {
+    comm.OpenPort();
+    pty.CloseMaster();
+    EXPECT_TRUE(WaitUntil([&] { return hangups == 1; }, 5s));
+    const std::uint8_t byte = 1;
+    // The writer ends at its first failed write; from then on nothing is accepted.
+    EXPECT_TRUE(WaitUntil([&] { return !comm.SendData(&byte, 1); }, 5s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hangups, 1);
+    EXPECT_TRUE(comm.IsOpen());  // a hang-up closes nothing by itself
+}
+
+TEST_F(CommTest, HangupHandlerMayCloseThePort) {
+    const int threads = ThreadCount();
+    comm.OnRequestHangup = [this](TComm *sender) {
+        ++hangups;
+        sender->ClosePort();
+    };
+    comm.OpenPort();
+    EXPECT_GE(ThreadCount(), threads + 1);
+    pty.CloseMaster();
+    EXPECT_TRUE(WaitUntil([&] { return hangups == 1; }, 5s));
+    EXPECT_FALSE(comm.IsOpen());
+    EXPECT_TRUE(NoThreadsBeyond(threads));
+}
+
+TEST_F(CommTest, CloseWhileDataFlowsJoinsBothThreadsAndDropsPendingEvents) {
+    const int threads = ThreadCount();
+    comm.OpenPort();
+    // The box keeps sending and never reads, so the writer is stuck waiting for room.
+    std::atomic<bool> stop{false};
+    std::thread box([&] {
+        const QByteArray chunk = Pattern(4096, 7);
+        while (!stop) pty.WriteMaster(chunk, 20ms);
+    });
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Send(comm, Pattern(60000, i)));
+
+    TCloseOnFirstData closer(comm);
+    EXPECT_TRUE(WaitUntil([&] { return closer.closed; }, 5s));
+    EXPECT_LT(closer.took, 2s);
+    EXPECT_FALSE(comm.IsOpen());
+    stop = true;
+    box.join();
+    EXPECT_TRUE(NoThreadsBeyond(threads));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chunks, 0);  // what the closed session read never reaches the handler
+}
+
+TEST_F(CommTest, EventsOfAnEarlierSessionDoNotReachTheNextOne) {
+    comm.OpenPort();
+    TCloseOnFirstData closer(comm, true);
+    ASSERT_TRUE(pty.WriteMaster("OLD"));
+    EXPECT_TRUE(WaitUntil([&] { return closer.closed; }, 5s));
+    ASSERT_TRUE(comm.IsOpen());
+    ASSERT_TRUE(pty.WriteMaster("NEW"));
+    EXPECT_TRUE(WaitUntil([&] { return received.size() >= 3; }, 5s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, QByteArray("NEW"));
+}
+
+TEST_F(CommTest, DestructorClosesAnOpenPort) {
+    const int threads = ThreadCount();
+    {
+        TComm owned;
+        owned.SetCommName(pty.PortName());
+        owned.OpenPort();
+        ASSERT_TRUE(Send(owned, Pattern(60000, 8)));  // still queued when the component goes
+        EXPECT_GE(ThreadCount(), threads + 1);
+    }
+    EXPECT_TRUE(NoThreadsBeyond(threads));
+    EXPECT_EQ(OpenError(comm), QString("<opened>"));  // lock and exclusive mode were released
+}
+
+TEST_F(CommTest, LineSettingsApplyAtOnceWhileOpen) {
+    comm.OpenPort();
+    termios t{};
+    comm.SetBaudRate(115200);
+    ASSERT_EQ(tcgetattr(pty.MasterFd(), &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B115200));
+    EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+
+    comm.SetStopBits(TStopBits::_1);
+    comm.SetBaudRate(250000);
+    ASSERT_EQ(tcgetattr(pty.MasterFd(), &t), 0);
+    EXPECT_EQ(t.c_cflag & CSTOPB, 0u);
+    EXPECT_EQ(platform::CurrentBaudRate(pty.MasterFd()), std::optional<std::uint32_t>(250000));
+
+    comm.ClosePort();
+    comm.SetBaudRate(1000000);  // stored while closed, used at the next open
+    comm.OpenPort();
+    ASSERT_EQ(tcgetattr(pty.MasterFd(), &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B1000000));
+}
+
+TEST_F(CommTest, IgnoreNullCharDropsNulBytes) {
+    comm.OpenPort();
+    comm.SetIgnoreNullChar(true);
+    ASSERT_TRUE(pty.WriteMaster(QByteArray("\0a\0\0b\0", 6)));
+    ASSERT_TRUE(pty.WriteMaster(QByteArray("c", 1)));
+    EXPECT_TRUE(WaitUntil([&] { return received.size() >= 3; }, 5s));
+    EXPECT_EQ(received, QByteArray("abc"));
+}
+
+}  // namespace
+}  // namespace quenby
