@@ -335,6 +335,7 @@ void TBoxSim::TState::TakeRequests() {
         sends.swap(toSend);
         hangUp = hangUpAsked && !hungUp;
     }
+    if (master.Get() < 0) return;  // hung up: nothing goes out any more
     for (auto &s : sends) out.push_back(TOutItem{std::move(s)});
     if (hangUp) CloseLine();
 }

@@ -159,6 +159,7 @@ struct TCommand {
 enum class TFaultKind {
     Silence,      // the packet is recorded and otherwise ignored: no effect, no reply
     Status,       // answer `status` instead of the command's own answer, without its effect
+                  // (command packets; the link check keeps its identification reply)
     BadCheck,     // the reply's last byte (its check word) is inverted
     BadEscape,    // the reply frame carries DB 41 after its fourth body byte
     ShortPacket,  // the reply is cut to `count` (< 8) bytes
