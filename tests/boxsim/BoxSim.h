@@ -212,7 +212,9 @@ public:
     // Armed faults not used up yet.
     std::size_t PendingFaults() const;
 
-    // Every packet received since the start or the last ClearReceived(), in order.
+    // Every packet received since the start or the last ClearReceived(), in order. A packet is
+    // recorded before its answer is written, so once the host has a reply its command is here.
+    // Records keep whole packets: a long benchmark calls ClearReceived() between runs.
     std::vector<TPacket> Received() const;
     // The same as (command code, parameter) pairs.
     std::vector<TCommand> Commands() const;
