@@ -40,10 +40,15 @@ enum class TCommsFault : std::uint8_t {
     CreateWriteThread,
 };
 
+// Indexed by TCommsFault.
 constexpr const char *kCommsErrorTexts[] = {
-    "This serial port already opened", "Error opening serial port:%s", "File handle is not a comm handle ",
-    "Cannot setup comm buffer",        "Unable to create event",       "Unable to create read thread",
-    "Unable to create write thread",
+    "This serial port already opened",    // AlreadyOpen
+    "Error opening serial port:%s",       // OpenFailed, with the port name
+    "File handle is not a comm handle ",  // NotCommHandle
+    "Cannot setup comm buffer",           // CommBuffer
+    "Unable to create event",             // CreateEvent
+    "Unable to create read thread",       // CreateReadThread
+    "Unable to create write thread",      // CreateWriteThread
 };
 
 ECommsError CommsError(TCommsFault fault, const QString &commName) {
@@ -53,7 +58,7 @@ ECommsError CommsError(TCommsFault fault, const QString &commName) {
 }
 
 // The open failure a platform category stands for: a character device that is no terminal
-// fails where the original set its queue sizes.
+// (/dev/null) has no line queues, hence "Cannot setup comm buffer".
 TCommsFault OpenFault(platform::SerialError error) {
     switch (error) {
         case platform::SerialError::NotCharDevice:
@@ -247,7 +252,7 @@ void TWriteThread::Run() {
 
 ECommsError::ECommsError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
-QString ECommsError::Message() const { return QString::fromStdString(what()); }
+QString ECommsError::Message() const { return QString::fromUtf8(what()); }
 
 TComm::TComm(QObject *parent) : QObject(parent) {}
 

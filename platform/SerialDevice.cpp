@@ -203,7 +203,7 @@ SerialResult SerialDevice::Open(const QString &name, const LineSettings &setting
     if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return Failure(SerialError::OpenFailed, errno);
     if (ioctl(fd.Get(), TIOCEXCL) != 0) return Failure(SerialError::OpenFailed, errno);
     fd_ = fd.Release();
-    Configure(settings);  // as on the original line, a refused setting does not fail the open
+    Configure(settings);  // a refused line setting does not fail the open; the line keeps what it had
     Purge(true, true);
     return {};
 }
