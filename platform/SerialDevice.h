@@ -28,6 +28,7 @@ enum class SerialError : std::uint8_t {
 struct SerialResult {
     SerialError error = SerialError::None;
     int sysErrno = 0;
+    // True when nothing failed.
     bool Ok() const { return error == SerialError::None; }
 };
 
@@ -68,6 +69,7 @@ struct LineEvents {
     std::uint32_t errors = 0;
     std::uint32_t modem = 0;
 };
+// The events behind the difference of two counter readings; nothing set when none changed.
 LineEvents CompareLineCounters(const LineCounters &before, const LineCounters &after);
 
 // A level-triggered wake-up flag on an eventfd that poll() can watch.
@@ -122,6 +124,7 @@ public:
     SerialResult Open(const QString &name, const LineSettings &settings);
     // Releases exclusivity and the lock and closes the line; nothing when closed.
     void Close();
+    // True while a line is held.
     bool IsOpen() const { return fd_ >= 0; }
     // The descriptor, -1 when closed.
     int Fd() const { return fd_; }
