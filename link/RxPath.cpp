@@ -17,8 +17,6 @@ namespace quenby {
 namespace {
 
 constexpr char kFoundDeviceFormat[] = "Found Device : %s %s!";
-// Logged once when a channel's bytes cannot be held any longer and are dropped.
-constexpr char kRxOverflowText[] = "Receive buffer overflow, received data dropped!";
 
 // Set after an overflow: the channel drops what it receives until the next frame flag.
 PerChannel<bool> gRxResync{};

@@ -17,6 +17,8 @@ inline constexpr int kIdentExtraOffset = 14;
 inline constexpr int kIdentExtraLen = 10;
 // Reply time-out set by every received chunk and by identification, in 10 ms ticks.
 inline constexpr std::uint16_t kRxRearmTicks = 500;
+// Logged once when a channel's bytes cannot be held any longer and are dropped.
+inline constexpr char kRxOverflowText[] = "Receive buffer overflow, received data dropped!";
 // CompareFirmwareVersion's result for a box whose firmware is older than the loaded file.
 inline constexpr std::uint8_t kBoxFirmwareOlder = 3;
 

@@ -1,0 +1,204 @@
+#include "tests/link/Engine_support.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "link/CmdPackets.h"
+#include "link/EngineEdition.h"
+#include "link/LogLines.h"
+#include "link/RandomSource.h"
+#include "link/RxPath.h"
+#include "link/TextFormat.h"
+#include "tests/common/EventLoopWait.h"
+
+namespace quenby::test {
+namespace {
+
+constexpr char kDevDirVariable[] = "QUENBY_DEV_DIR";
+// A status packet step that only logs a line: the sync marker.
+constexpr std::uint8_t kMarkerStep = 0x59;
+
+const QRegularExpression &ChannelLinePattern() {
+    static const QRegularExpression pattern(QStringLiteral("^> \\d\\d:\\d\\d:\\d\\d C(\\d+): "));
+    return pattern;
+}
+
+}  // namespace
+
+QStringList ChannelMessages(const ILogSink &log, int channel) {
+    QStringList out;
+    for (const QString &line : log.Lines()) {
+        const auto m = ChannelLinePattern().match(line);
+        if (m.hasMatch() && m.captured(1).toInt() == channel + 1) out.append(line.mid(m.capturedLength()));
+    }
+    return out;
+}
+
+QStringList PlainLines(const ILogSink &log) {
+    QStringList out;
+    for (const QString &line : log.Lines()) {
+        if (!ChannelLinePattern().match(line).hasMatch()) out.append(line);
+    }
+    return out;
+}
+
+void LoadTestChip(const TTestChip &chip) {
+    gChipFamily = chip.Family;
+    gChipSeries = chip.Series;
+    gChipSubType = chip.SubType;
+    gFlashSizeKB = gChipFlashSizeKB = chip.FlashKB;
+    gFlashStart = 0;
+    gFlashEnd = chip.FlashKB * 1024u - 1;
+    gChipIsOtp = chip.Otp ? 1 : 0;
+    gChipSelected = gFileLoaded = 1;
+    for (std::size_t i = 0; i < chip.FlashKB * 1024u; ++i) {
+        gImageBuf[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    }
+    for (std::size_t i = 0; i < 4096; ++i) gConfigBuf[i] = static_cast<std::uint8_t>(0xC0 + i * 13);
+}
+
+std::vector<TCommand> ProgramBlocks(std::uint16_t kb, int cmd) {
+    std::vector<TCommand> out;
+    for (std::uint16_t index = 0; index < kb; index = static_cast<std::uint16_t>(index + 4)) {
+        out.push_back(TCommand{cmd, index});
+    }
+    return out;
+}
+
+std::vector<TCommand> Join(std::initializer_list<std::vector<TCommand>> parts) {
+    std::vector<TCommand> out;
+    for (const auto &p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+void EngineRig::SetUp() {
+    ModelFixture::SetUp();
+    ASSERT_TRUE(devDir_.isValid());
+    hadDevDir_ = qEnvironmentVariableIsSet(kDevDirVariable);
+    previousDevDir_ = qgetenv(kDevDirVariable);
+    qputenv(kDevDirVariable, devDir_.path().toLocal8Bit());
+    SeedRandom(7);
+    SetEngineWindow(&window);
+}
+
+void EngineRig::TearDown() {
+    for (auto &comm : comms_) comm->ClosePort();
+    comms_.clear();
+    boxes_.clear();
+    SetEngineWindow(nullptr);
+    SetEdition(nullptr);
+    if (hadDevDir_) {
+        qputenv(kDevDirVariable, previousDevDir_);
+    } else {
+        qunsetenv(kDevDirVariable);
+    }
+    ModelFixture::TearDown();
+}
+
+void EngineRig::OpenChannels(int n, const boxsim::TBoxConfig &config) {
+    for (int ch = 0; ch < n; ++ch) {
+        const std::string name = "COM" + std::to_string(ch + 1);
+        auto box = std::make_unique<boxsim::TBoxSim>(config);
+        box->LinkAs(devDir_.path().toStdString(), name);
+        auto comm = std::make_unique<TComm>();
+        comm->SetCommName(QString::fromStdString(name));
+        comm->SetBaudRate(1000000);
+        comm->OnReceiveData = [ch](TComm *, const std::uint8_t *data, std::uint16_t len) {
+            HandleChannelRxData(data, len, ch);
+        };
+        // What the main window does on a hang-up: close the port, the box is gone.
+        comm->OnRequestHangup = [this, ch](TComm *sender) {
+            sender->ClosePort();
+            gChannelPresent[ch] = 0;
+            ++hangups_;
+        };
+        comm->OpenPort();
+        gChannelComm[ch] = comm.get();
+        boxes_.push_back(std::move(box));
+        comms_.push_back(std::move(comm));
+    }
+    gChannelCount = static_cast<std::uint8_t>(n);
+}
+
+bool EngineRig::IdentifyAll() {
+    for (std::size_t ch = 0; ch < comms_.size(); ++ch) SendLinkCheckFrame(static_cast<int>(ch));
+    return WaitUntil(
+        [this] {
+            for (std::size_t ch = 0; ch < comms_.size(); ++ch) {
+                if (gChannelPresent[ch] != 1) return false;
+            }
+            return true;
+        },
+        std::chrono::seconds(10));
+}
+
+bool EngineRig::WaitIdle(std::chrono::milliseconds deadline) {
+    return WaitUntil(
+        [] { return std::none_of(gChannelBusy.begin(), gChannelBusy.end(), [](std::uint8_t b) { return b != 0; }); },
+        deadline);
+}
+
+bool EngineRig::WaitBoxReceived(int channel, std::size_t count, std::chrono::milliseconds deadline) {
+    return WaitUntil([&] { return Box(channel).ReceivedCount() >= count; }, deadline);
+}
+
+bool EngineRig::SyncWithBox(int channel) {
+    static std::uint16_t marker = 0;
+    ++marker;
+    Box(channel).SendPacket(boxsim::MakeStatusPacket(kMarkerStep, 0, marker, 0));
+    const QString expected = FormatText("Current EEP Data CRC/ACC Sum : 0x%0.4x/0x%0.4x.", marker, 0);
+    return WaitUntil([&] { return ChannelMessages(log, channel).contains(expected); }, std::chrono::seconds(10));
+}
+
+void EngineRig::StartDownload(int channel) {
+    gRxAccumLen[channel] = 0;
+    gChannelStep[channel] = stDownload;
+    BeginChannelOp(static_cast<std::uint16_t>(gFlashSizeKB + 2), channel);
+    SendNextDownloadPacket(channel);
+}
+
+void EngineRig::StartAuto(int channel) {
+    gRxAccumLen[channel] = 0;
+    gChannelAuto[channel] = 1;
+    if (gChipIsOtp == 1) {
+        gChannelStep[channel] = stProgram;
+        BeginChannelOp(gFlashSizeKB, channel);
+        SendProgramBlock(cmdProgramBlock, 0, gFlashStart, channel, kDataBlockLen);
+    } else if (gChipFamily == '#' && gChipSeries == 0x70) {
+        gChannelStep[channel] = stErase;
+        BeginChannelOp(500, channel);
+        SendCmdWithSettings(cmdOperation, opErase, channel);
+    } else {
+        gChannelStep[channel] = stBlankCheck;
+        BeginChannelOp(1000, channel);
+        SendCmdWithSettings(cmdOperation, opBlankCheck, channel);
+    }
+}
+
+void EngineRig::StartSingle(std::uint8_t step, std::uint16_t gaugeMax, int channel, bool (*send)(int)) {
+    gRxAccumLen[channel] = 0;
+    gChannelAuto[channel] = 0;
+    gChannelStep[channel] = step;
+    BeginChannelOp(gaugeMax, channel);
+    send(channel);
+}
+
+int EngineRig::RunTimeoutTicks(int channel, int maxTicks) {
+    int ticks = 0;
+    while (gChannelBusy[channel] == 1 && ticks < maxTicks) {
+        ++ticks;
+        --gChannelTimeout[channel];
+        const std::uint8_t step = gChannelStep[channel];
+        IGauge *gauge = gChannelGauge[channel];
+        if (gauge && (step == stBlankCheck || step == stErase || step == stVerify)) {
+            gauge->SetProgress(gauge->Progress() + 1);
+        }
+        if (gChannelTimeout[channel] == 0) {
+            LogChannelLine(QStringLiteral("Operation Time Out!"), channel);
+            EndChannelOp(true, channel);
+        }
+    }
+    return ticks;
+}
+
+}  // namespace quenby::test

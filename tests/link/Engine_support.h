@@ -1,0 +1,108 @@
+#pragma once
+// A rig for engine scenarios: channels whose serial components talk over pseudo-terminals to
+// simulated boxes, a recording main window, and the few things the front end does to start an
+// operation or to time one out. Each test builds what it needs from these pieces.
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "link/EngineWindow.h"
+#include "link/SPCOMMA.h"
+#include "tests/boxsim/BoxSim.h"
+#include "tests/common/ModelFixture.h"
+
+namespace quenby::test {
+
+using boxsim::TCommand;
+
+// The parameter of a restart packet: 'R' 'E'.
+inline constexpr std::uint16_t kRestartParam = 0x4552;
+
+// The messages logged on `channel` ("> HH:mm:ss Cn: " taken off), oldest first.
+QStringList ChannelMessages(const ILogSink &log, int channel);
+// Lines of the log that carry no channel mark, as they stand.
+QStringList PlainLines(const ILogSink &log);
+
+// A main window that remembers what the engine asked of it.
+class TRecordingWindow final : public IEngineWindow {
+public:
+    void StepOnlineSerialNumber() override { ++SerialSteps; }
+    void ShowOnlineCounter(const QString &text) override { OnlineCounterText = text; }
+    void ShowInfoPanel(const QString &caption) override { InfoPanel = caption; }
+    void EnableGauge(int channel) override { EnabledGauges.push_back(channel); }
+    bool WriteUicrBoxChecked() const override { return UicrBoxChecked; }
+
+    int SerialSteps = 0;
+    QString OnlineCounterText;
+    QString InfoPanel;
+    std::vector<int> EnabledGauges;
+    bool UicrBoxChecked = false;
+};
+
+// The chip the scenarios run on, set by hand as the chip choice would.
+struct TTestChip {
+    std::uint8_t Family = '$';
+    std::uint8_t Series = 0x30;
+    std::uint8_t SubType = 0;
+    std::uint16_t FlashKB = 16;
+    bool Otp = false;
+};
+
+// Sets the chip descriptor and fills the image over the chip's flash and the option area with
+// patterns that hold every byte value (0xC0 and 0xDB included).
+void LoadTestChip(const TTestChip &chip);
+
+// The program block commands of a whole flash of `kb` KB.
+std::vector<TCommand> ProgramBlocks(std::uint16_t kb, int cmd = 0x95);
+// Concatenates command lists.
+std::vector<TCommand> Join(std::initializer_list<std::vector<TCommand>> parts);
+
+class EngineRig : public ModelFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens channels 0..n-1, each to a box of its own with `config`; gChannelCount := n.
+    void OpenChannels(int n, const boxsim::TBoxConfig &config = {});
+    // Sends the link check on every open channel and waits until each box is present.
+    bool IdentifyAll();
+    // Runs the event loop until no channel is busy.
+    bool WaitIdle(std::chrono::milliseconds deadline = std::chrono::seconds(30));
+    // Runs the event loop until box `channel` has received at least `count` packets.
+    bool WaitBoxReceived(int channel, std::size_t count,
+                         std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    // Has box `channel` send a status packet and waits until the host has logged it, so that
+    // everything the box sent before has been handled.
+    bool SyncWithBox(int channel);
+
+    // What the Download command does for one channel.
+    void StartDownload(int channel);
+    // What Auto Program does for one channel (first step by the chip).
+    void StartAuto(int channel);
+    // A single operation: step, arm, then `send`.
+    void StartSingle(std::uint8_t step, std::uint16_t gaugeMax, int channel, bool (*send)(int));
+
+    // What the 10 ms timer does to a busy channel, tick by tick, until the operation ends or
+    // `maxTicks` have passed; returns the ticks counted.
+    int RunTimeoutTicks(int channel, int maxTicks = 100000);
+
+    boxsim::TBoxSim &Box(int channel) { return *boxes_[static_cast<std::size_t>(channel)]; }
+    TComm &Comm(int channel) { return *comms_[static_cast<std::size_t>(channel)]; }
+    int Hangups() const { return hangups_; }
+
+    TRecordingWindow window;
+
+private:
+    QTemporaryDir devDir_;
+    QByteArray previousDevDir_;
+    bool hadDevDir_ = false;
+    std::vector<std::unique_ptr<boxsim::TBoxSim>> boxes_;
+    std::vector<std::unique_ptr<TComm>> comms_;
+    int hangups_ = 0;
+};
+
+}  // namespace quenby::test
