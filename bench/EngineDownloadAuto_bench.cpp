@@ -1,0 +1,233 @@
+// Download and then Auto Program of a 1 MB image on twelve channels at once, each a serial
+// component talking over a pseudo-terminal to a simulated box. Prints the host's CPU time per
+// channel (the UI thread and the serial components' threads, not the boxes') next to the time
+// the same bytes would take on a real line at 1,000,000 baud with 8N2 framing (11 bits a byte).
+// Target: host CPU below 2 % of the wire time.
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "link/CmdPackets.h"
+#include "link/DefinVQX4.h"
+#include "link/EngineHooks.h"
+#include "link/LogLines.h"
+#include "link/RandomSource.h"
+#include "link/RxPath.h"
+#include "link/SPCOMMA.h"
+#include "tests/boxsim/BoxSim.h"
+
+namespace {
+
+using namespace quenby;
+
+constexpr int kChannels = 12;
+constexpr std::uint16_t kFlashKB = 1024;
+constexpr double kBitsPerByte = 11.0;  // start bit, 8 data bits, 2 stop bits
+constexpr double kBaud = 1000000.0;
+constexpr auto kDeadline = std::chrono::seconds(120);
+// Packets each box receives: the link check; Download (project block, image blocks, restart);
+// Auto Program (blank check, program blocks, verify, restart).
+constexpr std::size_t kIdentPackets = 1;
+constexpr std::size_t kDownloadPackets = 1 + kFlashKB / 4 + 1;
+constexpr std::size_t kAutoPackets = 1 + kFlashKB / 4 + 1 + 1;
+
+// The threads of this process, by kernel id.
+std::set<pid_t> ProcessThreads() {
+    std::set<pid_t> tids;
+    for (const QString &name : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        tids.insert(name.toInt());
+    }
+    return tids;
+}
+
+std::set<pid_t> NewThreads(const std::set<pid_t> &before) {
+    std::set<pid_t> added;
+    for (pid_t tid : ProcessThreads()) {
+        if (!before.count(tid)) added.insert(tid);
+    }
+    return added;
+}
+
+// CPU time of thread `tid` of this process, in seconds (the kernel's per-thread CPU clock).
+double ThreadCpuSeconds(pid_t tid) {
+    const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
+    timespec ts{};
+    if (clock_gettime(clock, &ts) != 0) return 0;
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double CpuSeconds(const std::set<pid_t> &tids) {
+    double sum = 0;
+    for (pid_t tid : tids) sum += ThreadCpuSeconds(tid);
+    return sum;
+}
+
+// Runs the event loop until `done()` holds; false at the deadline.
+bool RunUntil(const std::function<bool()> &done) {
+    const auto end = std::chrono::steady_clock::now() + kDeadline;
+    QTimer wake;
+    wake.start(std::chrono::milliseconds(5));
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+bool AllIdle() {
+    return std::none_of(gChannelBusy.begin(), gChannelBusy.end(), [](std::uint8_t b) { return b != 0; });
+}
+
+// Twelve boxes, twelve serial components, a 1 MB chip.
+class TRig {
+public:
+    TRig() {
+        ResetDataModel();
+        ApplyStartupDefaults();
+        SeedRandom(1);
+        gLogMemo = &log_;
+        gAppDir = appDir_.path() + u'/';
+        qputenv("QUENBY_DEV_DIR", devDir_.path().toLocal8Bit());
+        gChipFamily = '$';
+        gChipSeries = 0x30;
+        gFlashSizeKB = gChipFlashSizeKB = kFlashKB;
+        gFlashEnd = kFlashKB * 1024u - 1;
+        for (std::size_t i = 0; i < kFlashKB * 1024u; ++i) gImageBuf[i] = static_cast<std::uint8_t>(RandomByte() + i);
+        for (int ch = 0; ch < kChannels; ++ch) {
+            boxes_.push_back(std::make_unique<boxsim::TBoxSim>());
+            boxes_.back()->LinkAs(devDir_.path().toStdString(), "COM" + std::to_string(ch + 1));
+        }
+        const std::set<pid_t> beforeComms = ProcessThreads();
+        for (int ch = 0; ch < kChannels; ++ch) OpenChannel(ch);
+        hostThreads_ = NewThreads(beforeComms);
+        hostThreads_.insert(static_cast<pid_t>(gettid()));
+    }
+    ~TRig() {
+        for (auto &comm : comms_) comm->ClosePort();
+        ResetDataModel();
+    }
+
+    bool Identify() {
+        for (int ch = 0; ch < kChannels; ++ch) SendLinkCheckFrame(ch);
+        return RunUntil([] { return gFoundCount == kChannels; });
+    }
+    double HostCpuSeconds() const { return CpuSeconds(hostThreads_); }
+    std::uint64_t WireBytes() const {
+        std::uint64_t sum = 0;
+        for (const auto &box : boxes_) sum += box->BytesIn() + box->BytesOut();
+        return sum;
+    }
+    bool WaitBoxes(std::size_t packets) {
+        return RunUntil([&] {
+            return std::all_of(boxes_.begin(), boxes_.end(), [&](const auto &b) { return b->ReceivedCount() >= packets; });
+        });
+    }
+    bool FlashMatches() const {
+        const std::vector<std::uint8_t> image(gImageBuf.begin(), gImageBuf.begin() + kFlashKB * 1024);
+        return std::all_of(boxes_.begin(), boxes_.end(), [&](const auto &b) {
+            return b->Read(boxsim::TArea::Flash, 0, image.size()) == image &&
+                   b->Read(boxsim::TArea::StoredImage, 0, image.size()) == image;
+        });
+    }
+
+private:
+    void OpenChannel(int ch) {
+        auto comm = std::make_unique<TComm>();
+        comm->SetCommName(QStringLiteral("COM%1").arg(ch + 1));
+        comm->SetBaudRate(1000000);
+        comm->OnReceiveData = [ch](TComm *, const std::uint8_t *data, std::uint16_t len) {
+            HandleChannelRxData(data, len, ch);
+        };
+        comm->OpenPort();
+        gChannelComm[ch] = comm.get();
+        gChannelGauge[ch] = &gauges_[static_cast<std::size_t>(ch)];
+        comms_.push_back(std::move(comm));
+    }
+
+    TMemoryLog log_;
+    std::array<TGaugeModel, kChannels> gauges_;
+    QTemporaryDir appDir_;
+    QTemporaryDir devDir_;
+    std::vector<std::unique_ptr<boxsim::TBoxSim>> boxes_;
+    std::vector<std::unique_ptr<TComm>> comms_;
+    std::set<pid_t> hostThreads_;
+};
+
+// What the Download command does for one channel.
+void StartDownload(int ch) {
+    gRxAccumLen[ch] = 0;
+    gChannelStep[ch] = stDownload;
+    BeginChannelOp(static_cast<std::uint16_t>(gFlashSizeKB + 2), ch);
+    SendNextDownloadPacket(ch);
+}
+
+// What Auto Program does for one channel of a chip that starts with the blank check.
+void StartAuto(int ch) {
+    gRxAccumLen[ch] = 0;
+    gChannelAuto[ch] = 1;
+    gChannelStep[ch] = stBlankCheck;
+    BeginChannelOp(1000, ch);
+    SendCmdWithSettings(cmdOperation, opBlankCheck, ch);
+}
+
+void BM_DownloadThenAutoOnTwelveChannels(benchmark::State &state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TRig rig;
+        if (!rig.Identify()) {
+            state.SkipWithError("boxes not identified");
+            return;
+        }
+        const std::uint64_t wireBefore = rig.WireBytes();
+        const double cpuBefore = rig.HostCpuSeconds();
+        state.ResumeTiming();
+
+        for (int ch = 0; ch < kChannels; ++ch) StartDownload(ch);
+        const bool downloaded = RunUntil(AllIdle) && rig.WaitBoxes(kIdentPackets + kDownloadPackets);
+        for (int ch = 0; ch < kChannels; ++ch) StartAuto(ch);
+        const bool programmed =
+            downloaded && RunUntil(AllIdle) && rig.WaitBoxes(kIdentPackets + kDownloadPackets + kAutoPackets);
+
+        state.PauseTiming();
+        const double hostCpu = (rig.HostCpuSeconds() - cpuBefore) / kChannels;
+        const double wireBytes = static_cast<double>(rig.WireBytes() - wireBefore) / kChannels;
+        if (!programmed || gOnlineCounter != kChannels || !rig.FlashMatches()) {
+            state.SkipWithError("the run did not complete on every channel");
+            return;
+        }
+        const double wireTime = wireBytes * kBitsPerByte / kBaud;
+        state.counters["host_cpu_ms_per_channel"] = hostCpu * 1e3;
+        state.counters["wire_ms_per_channel"] = wireTime * 1e3;
+        state.counters["cpu_percent_of_wire"] = 100.0 * hostCpu / wireTime;
+        std::printf("per channel: %.0f wire bytes, wire time %.1f ms, host CPU %.1f ms = %.2f %% of wire time "
+                    "(target below 2 %%)\n",
+                    wireBytes, wireTime * 1e3, hostCpu * 1e3, 100.0 * hostCpu / wireTime);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DownloadThenAutoOnTwelveChannels)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
