@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "link/LogLines.h"
+#include "link/OpStateMachine.h"
 #include "link/RxPath.h"
 #include "tests/boxsim/BoxWire.h"
 #include "tests/link/Engine_support.h"
@@ -21,9 +24,8 @@ protected:
         ModelFixture::SetUp();
         gChannelPresent[0] = 1;
     }
-    // A status reply to a 0x93 command, framed as the box sends it.
-    void FeedStatusReply(std::uint8_t status) {
-        const Bytes command{0x93, 0x05, 0x00, '$', 0x30, 0x00};
+    // A status reply to `command` (a 0x93 blank check unless given), framed as the box sends it.
+    void FeedStatusReply(std::uint8_t status, const Bytes &command = {0x93, 0x05, 0x00, '$', 0x30, 0x00}) {
         Bytes frame;
         boxsim::AppendSlipFrame(boxsim::MakeStatusReply(command, status), frame);
         HandleChannelRxData(frame.data(), static_cast<std::uint16_t>(frame.size()), 0);
@@ -35,6 +37,15 @@ TEST_F(ReplyDispatchTest, SuccessReplyOnIdleChannelChangesNothing) {
     FeedStatusReply(0x06);
     EXPECT_TRUE(log.Lines().isEmpty());
     EXPECT_EQ(gauges[0].ForeColor(), kGaugeBlue);
+    EXPECT_EQ(gChannelStep[0], stIdle);
+}
+
+// Bytes 0..7 of this reply sum to 0 modulo 256, so it reads as a status packet of step 0x20.
+TEST_F(ReplyDispatchTest, SuccessReplyOnIdleChannelIsOfferedToTheStatusHandler) {
+    gChannelStep[0] = stIdle;
+    FeedStatusReply(0x06, {0x93, 0x20, 0x00, '$', 0x30, 0xF7});
+    EXPECT_EQ(ChannelMessages(log, 0), QStringList{QStringLiteral("Chip Blank Checking....")});
+    EXPECT_EQ(gauges[0].Progress(), 50);
     EXPECT_EQ(gChannelStep[0], stIdle);
 }
 
@@ -59,6 +70,87 @@ TEST_F(ReplyDispatchTest, BarcodeWriteIgnoresSuccessReplyAndEndsOnError) {
     EXPECT_EQ(gBarcodeJobState, 3);
     EXPECT_EQ(ChannelMessages(log, 0), QStringList{QStringLiteral("Flash Memory Error!")});
 }
+
+// Test cases print as their names.
+template <class T>
+    requires requires(const T &c) { c.Name; }
+void PrintTo(const T &c, std::ostream *os) {
+    *os << c.Name;
+}
+
+// What an Auto blank check's reply leaves: the next step armed with its own time-out and gauge.
+struct TBlankCheckCase {
+    const char *Name;
+    std::uint8_t Status;
+    std::uint8_t Step;        // step afterwards
+    std::uint16_t Timeout;    // ticks afterwards (0 when the operation ended)
+    int GaugeMax;             // gauge maximum afterwards
+    const char *Line;
+};
+
+class AutoBlankCheckTest : public ReplyDispatchTest, public ::testing::WithParamInterface<TBlankCheckCase> {};
+
+TEST_P(AutoBlankCheckTest, ArmsTheNextStep) {
+    const TBlankCheckCase &c = GetParam();
+    gFlashSizeKB = 16;
+    gChannelAuto[0] = 1;
+    gChannelStep[0] = stBlankCheck;
+    BeginChannelOp(1000, 0);
+    FeedStatusReply(c.Status);
+    EXPECT_EQ(gChannelStep[0], c.Step);
+    EXPECT_EQ(gChannelBusy[0], c.Timeout != 0 ? 1 : 0);
+    if (c.Timeout != 0) {
+        EXPECT_EQ(gChannelTimeout[0], c.Timeout);
+    }
+    EXPECT_EQ(gauges[0].MaxValue(), c.GaugeMax);
+    EXPECT_EQ(ChannelMessages(log, 0), QStringList{QString::fromLatin1(c.Line)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, AutoBlankCheckTest,
+    ::testing::Values(TBlankCheckCase{"Blank", 0x06, stProgram, 1000, 16, "Chip is blank, starting programming......"},
+                      TBlankCheckCase{"Protected", 0x10, stErase, 500, 500, "Chip is Protected, Do Erasing......"},
+                      TBlankCheckCase{"ReadProtected", 0x13, stErase, 500, 500, "Chip is Protected, Do Erasing......"},
+                      TBlankCheckCase{"NotBlank", 0x15, stErase, 500, 500, "Chip is not blank, Do Erasing......"},
+                      TBlankCheckCase{"OtherError", 0x2C, stIdle, 0, 1000, "Flash Memory Error!"}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+// Each step starter: its step, the time-out and gauge maximum it arms, and its line.
+struct TStarterCase {
+    const char *Name;
+    void (*Start)(int channel);
+    std::uint8_t Step;
+    std::uint16_t Timeout;
+    int GaugeMax;
+    const char *Line;
+};
+
+class StepStarterTest : public ModelFixture, public ::testing::WithParamInterface<TStarterCase> {};
+
+TEST_P(StepStarterTest, ArmsItsStep) {
+    const TStarterCase &c = GetParam();
+    gFlashSizeKB = 16;
+    c.Start(2);
+    EXPECT_EQ(gChannelStep[2], c.Step);
+    EXPECT_EQ(gChannelBusy[2], 1);
+    EXPECT_EQ(gChannelTimeout[2], c.Timeout);
+    EXPECT_EQ(gauges[2].MaxValue(), c.GaugeMax);
+    EXPECT_EQ(ChannelMessages(log, 2), QStringList{QString::fromLatin1(c.Line)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starters, StepStarterTest,
+    ::testing::Values(
+        TStarterCase{"Verify", StartVerify, stVerify, 2016, 2000, "Programming success,do data verification......"},
+        TStarterCase{"Nvm", StartWriteNvm, stNvmWrite, 1000, 300, "Write chip NVM Data ......"},
+        TStarterCase{"Uicr", StartWriteUicr, stUicrWrite, 1000, 300, "Write chip UICR data......"},
+        TStarterCase{"ProtectedData", StartWriteProtectedData, stProtectedWrite, 1000, 500,
+                     "Write chip protected data......"},
+        TStarterCase{"ProtectedUicr", StartWriteProtectedUicr, stProtectedWrite, 1000, 500,
+                     "Write chip protected data......"},
+        TStarterCase{"MxdNvr", StartWriteMxdNvr, stMxdNvrWrite, 1000, 300, "Write MXDxx NVR Data......"},
+        TStarterCase{"Ccfg", StartWriteCcfg, stUicrWrite, 1000, 300, "Write CC26x Configuration Page Data......"}),
+    [](const auto &info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace quenby::test
