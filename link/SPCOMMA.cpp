@@ -80,8 +80,9 @@ constexpr platform::SerialParity kParities[] = {platform::SerialParity::None, pl
                                                 platform::SerialParity::Even, platform::SerialParity::Mark,
                                                 platform::SerialParity::Space};
 
-// The line a component's properties describe. Flow control, the limits and the special
-// characters have no counterpart here and are kept by the component only.
+// The line a component's properties describe. DSR flow and sensitivity, continue-on-XOFF,
+// the XON/XOFF limits and the parity replacement have no counterpart on a Linux tty and are
+// kept by the component only.
 platform::LineSettings LineSettingsOf(const TComm &comm) {
     platform::LineSettings line;
     line.baudRate = comm.BaudRate();
@@ -89,6 +90,11 @@ platform::LineSettings LineSettingsOf(const TComm &comm) {
     line.parity = kParities[static_cast<std::size_t>(comm.Parity())];
     line.parityCheck = comm.ParityCheck();
     line.twoStopBits = comm.StopBits() != TStopBits::_1;
+    line.ctsFlow = comm.Outx_CtsFlow();
+    line.xonXoffOut = comm.Outx_XonXoffFlow();
+    line.xonXoffIn = comm.Inx_XonXoffFlow();
+    line.xonChar = comm.XonChar();
+    line.xoffChar = comm.XoffChar();
     line.dtr = kDtrLevels[static_cast<std::size_t>(comm.DtrControl())];
     line.rts = kRtsLevels[static_cast<std::size_t>(comm.RtsControl())];
     return line;

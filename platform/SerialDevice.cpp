@@ -106,7 +106,14 @@ termios BuildTermios(const LineSettings &settings, const termios &base) {
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     const unsigned bitsIndex = settings.dataBits >= 5 && settings.dataBits <= 8 ? settings.dataBits - 5u : 3u;
     tio.c_cflag |= kDataBits[bitsIndex] | kParityFlags[static_cast<std::size_t>(settings.parity)];
-    tio.c_cflag |= CREAD | CLOCAL | (settings.twoStopBits ? CSTOPB : 0);
+    tio.c_cflag |= CREAD | CLOCAL | (settings.twoStopBits ? CSTOPB : 0) | (settings.ctsFlow ? CRTSCTS : 0);
+    tio.c_iflag |= (settings.xonXoffOut ? IXON : 0) | (settings.xonXoffIn ? IXOFF : 0);
+    // The flow characters may be equal (both '0' by default in the main window); they matter
+    // only while XON/XOFF flow is on, so the driver's own ones stay otherwise.
+    if (settings.xonXoffOut || settings.xonXoffIn) {
+        tio.c_cc[VSTART] = static_cast<cc_t>(settings.xonChar);
+        tio.c_cc[VSTOP] = static_cast<cc_t>(settings.xoffChar);
+    }
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     const speed_t speed = StandardSpeed(settings.baudRate).value_or(B38400);

@@ -36,20 +36,25 @@ enum class SerialParity : std::uint8_t { None, Odd, Even, Mark, Space };
 // What to do with DTR or RTS: drive it low, high, or leave it as the driver has it.
 enum class LineLevel : std::uint8_t { Low, High, Unchanged };
 
-// The line as the serial component configures it. No flow control is ever set.
+// The line as the serial component configures it; flow control only where asked for.
 struct LineSettings {
     std::uint32_t baudRate = 1000000;
     std::uint8_t dataBits = 8;  // 5..8
     SerialParity parity = SerialParity::None;
     bool parityCheck = false;  // check received parity (INPCK)
     bool twoStopBits = true;
+    bool ctsFlow = false;     // hold output while CTS is low (CRTSCTS)
+    bool xonXoffOut = false;  // stop output on XOFF, resume on XON (IXON)
+    bool xonXoffIn = false;   // send XOFF/XON as the input queue fills and drains (IXOFF)
+    char xonChar = 0x11;      // used only with XON/XOFF flow on
+    char xoffChar = 0x13;
     LineLevel dtr = LineLevel::Low;
     LineLevel rts = LineLevel::Low;
 };
 
 // The B-constant for `rate`, or nothing when only termios2 can set it.
 std::optional<speed_t> StandardSpeed(std::uint32_t rate);
-// `base` in raw mode with the data bits, parity, stop bits of `settings`, no flow control,
+// `base` in raw mode with the data bits, parity, stop bits and flow control of `settings`,
 // receiver on, modem lines ignored, VMIN = VTIME = 0; the speed is the rate's B-constant, or
 // B38400 as a placeholder until termios2 sets a rate that has none.
 termios BuildTermios(const LineSettings &settings, const termios &base);

@@ -40,7 +40,7 @@ private:
     QByteArray old_;
 };
 
-TEST(SerialPortPath, ResolvesInDeviceFolderAndRefusesNamesThatLeaveIt) {
+TEST(SerialDevicePath, ResolvesInDeviceFolderAndRefusesNamesThatLeaveIt) {
     {
         const DevDirOverride unset{QByteArray()};
         EXPECT_EQ(ResolvePortPath("ttyUSB0"), QString("/dev/ttyUSB0"));
@@ -53,22 +53,24 @@ TEST(SerialPortPath, ResolvesInDeviceFolderAndRefusesNamesThatLeaveIt) {
     }
 }
 
-TEST(SerialTermios, BuildsRawLineWithRequestedFraming) {
+TEST(SerialDeviceTermios, BuildsRawLineWithRequestedFramingAndFlow) {
     struct Case {
         std::uint8_t dataBits;
         SerialParity parity;
         bool check;
         bool twoStop;
+        bool cts, xonOut, xonIn;
         tcflag_t size;
         tcflag_t parityFlags;
     };
     const Case cases[] = {
-        {8, SerialParity::None, false, true, CS8, 0},
-        {7, SerialParity::Odd, true, false, CS7, PARENB | PARODD},
-        {6, SerialParity::Even, false, true, CS6, PARENB},
-        {5, SerialParity::Mark, false, false, CS5, PARENB | PARODD | CMSPAR},
-        {8, SerialParity::Space, true, true, CS8, PARENB | CMSPAR},
-        {9, SerialParity::None, false, true, CS8, 0},  // out of range falls back to 8 bits
+        {8, SerialParity::None, false, true, false, false, false, CS8, 0},
+        {7, SerialParity::Odd, true, false, true, false, false, CS7, PARENB | PARODD},
+        {6, SerialParity::Even, false, true, false, true, false, CS6, PARENB},
+        {5, SerialParity::Mark, false, false, false, false, true, CS5, PARENB | PARODD | CMSPAR},
+        {8, SerialParity::Space, true, true, true, true, true, CS8, PARENB | CMSPAR},
+        // Out of range: 8 bits.
+        {9, SerialParity::None, false, true, false, false, false, CS8, 0},
     };
     termios dirty{};
     dirty.c_iflag = ICRNL | IXON | IXOFF | ISTRIP | INPCK;
@@ -77,21 +79,34 @@ TEST(SerialTermios, BuildsRawLineWithRequestedFraming) {
     dirty.c_cflag = CRTSCTS | CSTOPB | PARENB;
     dirty.c_cc[VMIN] = 1;
     dirty.c_cc[VTIME] = 5;
+    dirty.c_cc[VSTART] = 0x11;
+    dirty.c_cc[VSTOP] = 0x13;
     for (const Case &c : cases) {
         LineSettings line;
         line.dataBits = c.dataBits;
         line.parity = c.parity;
         line.parityCheck = c.check;
         line.twoStopBits = c.twoStop;
+        line.ctsFlow = c.cts;
+        line.xonXoffOut = c.xonOut;
+        line.xonXoffIn = c.xonIn;
+        line.xonChar = '0';  // equal characters, as the main window sets them
+        line.xoffChar = '0';
         line.baudRate = 250000;
         const termios t = BuildTermios(line, dirty);
-        SCOPED_TRACE(int(c.dataBits));
+        SCOPED_TRACE(int(&c - cases));
         EXPECT_EQ(t.c_cflag & CSIZE, c.size);
         EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR), c.parityFlags);
         EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStop);
         EXPECT_EQ((t.c_iflag & INPCK) != 0, c.check);
-        EXPECT_EQ(t.c_cflag & (CRTSCTS | CREAD | CLOCAL), tcflag_t(CREAD | CLOCAL));
-        EXPECT_EQ(t.c_iflag & (ICRNL | IXON | IXOFF | ISTRIP), 0u);
+        EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, c.cts);
+        EXPECT_EQ((t.c_iflag & IXON) != 0, c.xonOut);
+        EXPECT_EQ((t.c_iflag & IXOFF) != 0, c.xonIn);
+        const bool xonXoff = c.xonOut || c.xonIn;  // the characters are set only with XON/XOFF flow
+        EXPECT_EQ(t.c_cc[VSTART], xonXoff ? '0' : 0x11);
+        EXPECT_EQ(t.c_cc[VSTOP], xonXoff ? '0' : 0x13);
+        EXPECT_EQ(t.c_cflag & (CREAD | CLOCAL), tcflag_t(CREAD | CLOCAL));
+        EXPECT_EQ(t.c_iflag & (ICRNL | ISTRIP), 0u);
         EXPECT_EQ(t.c_oflag & OPOST, 0u);
         EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
         EXPECT_EQ(t.c_cc[VMIN], 0);
@@ -102,7 +117,7 @@ TEST(SerialTermios, BuildsRawLineWithRequestedFraming) {
     EXPECT_EQ(cfgetospeed(&standard), speed_t(B1000000));
 }
 
-TEST(SerialLineCounters, ChangedCountersBecomeErrorAndModemBits) {
+TEST(SerialDeviceCounters, ChangedCountersBecomeErrorAndModemBits) {
     struct Case {
         int LineCounters::*counter;
         std::uint32_t errors;
@@ -130,7 +145,7 @@ TEST(SerialLineCounters, ChangedCountersBecomeErrorAndModemBits) {
     EXPECT_EQ(events.modem, 12u);
 }
 
-TEST(SerialWakeSignal, RaisedUntilDrainedAndStopWinsOverInput) {
+TEST(SerialDeviceWakeSignal, RaisedUntilDrainedAndStopWinsOverInput) {
     WakeSignal input, stop;
     ASSERT_TRUE(input.Create().Ok());
     ASSERT_TRUE(stop.Create().Ok());
