@@ -1,8 +1,11 @@
 #include "link/SPCOMMA.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +14,9 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <exception>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,6 +40,34 @@ bool NoThreadsBeyond(int baseline) {
     return WaitUntil([&] { return ThreadCount() <= baseline; }, std::chrono::seconds(2));
 }
 
+int DescriptorCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+// Lets only the next `allowed` descriptors be opened (the lowest free numbers are handed out
+// first), and puts the old limit back when it goes.
+class TDescriptorLimit final {
+public:
+    explicit TDescriptorLimit(int allowed) {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        std::vector<int> probes;
+        for (int i = 0; i <= allowed; ++i) probes.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        for (const int fd : probes) ::close(fd);
+        rlimit lower = saved_;
+        lower.rlim_cur = static_cast<rlim_t>(probes.back());  // the first number past the allowed ones
+        ok = probes.back() >= 0 && setrlimit(RLIMIT_NOFILE, &lower) == 0;
+    }
+    ~TDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    TDescriptorLimit(const TDescriptorLimit &) = delete;
+    TDescriptorLimit &operator=(const TDescriptorLimit &) = delete;
+    bool ok = false;
+
+private:
+    rlimit saved_{};
+};
+
 QByteArray Pattern(int size, int seed) {
     QByteArray bytes(size, '\0');
     for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed + i / 251) & 0xFF);
@@ -52,6 +86,16 @@ QString OpenError(TComm &comm) {
         return e.Message();
     }
     return QStringLiteral("<opened>");
+}
+
+std::string OpenError(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ECommsError &e) {
+        return e.Message().toStdString();
+    } catch (...) {
+    }
+    return "<not an ECommsError>";
 }
 
 // Closes the component just before its first receive event is delivered (and reopens it when
@@ -79,7 +123,7 @@ private:
 };
 
 // A component on COM1 of a fresh pseudo-terminal, recording every event it fires.
-class CommTest : public ::testing::Test {
+class SPCOMMA : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(pty.Ok()) << pty.Error().toStdString();
@@ -110,7 +154,7 @@ protected:
     int sendEmpty = 0;
 };
 
-TEST(TCommDefaults, ConstructorSetsTheComponentDefaults) {
+TEST(SPCOMMADefaults, ConstructorSetsTheComponentDefaults) {
     TComm comm;
     EXPECT_EQ(comm.CommName(), QString("COM2"));
     EXPECT_EQ(comm.BaudRate(), 9600u);
@@ -134,7 +178,7 @@ TEST(TCommDefaults, ConstructorSetsTheComponentDefaults) {
     EXPECT_FALSE(comm.IsOpen());
 }
 
-TEST_F(CommTest, SendDataRefusesClosedPortAndEmptyBuffer) {
+TEST_F(SPCOMMA, SendDataRefusesClosedPortAndEmptyBuffer) {
     const std::uint8_t byte = 0x5A;
     EXPECT_FALSE(comm.SendData(&byte, 1));
     comm.OpenPort();
@@ -143,7 +187,7 @@ TEST_F(CommTest, SendDataRefusesClosedPortAndEmptyBuffer) {
     EXPECT_EQ(pty.ReadMaster(1), QByteArray("\x5A"));  // nothing went out before it
 }
 
-TEST_F(CommTest, OpenFailuresRaiseTheirMessageAndLeaveThePortClosed) {
+TEST_F(SPCOMMA, OpenFailuresRaiseTheirMessageAndLeaveThePortClosed) {
     QFile plain(pty.DeviceFolder() + "/PLAIN");
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
@@ -167,7 +211,44 @@ TEST_F(CommTest, OpenFailuresRaiseTheirMessageAndLeaveThePortClosed) {
     EXPECT_EQ(OpenError(comm), QString("<opened>"));
 }
 
-TEST_F(CommTest, SecondOpenRaisesAndTheFirstSessionKeepsWorking) {
+// Every descriptor an open takes (line, close signal, input signal) is given back when a later
+// step fails, and the line is free again at once.
+TEST_F(SPCOMMA, FailedOpensAndClosesLeaveNoDescriptorBehind) {
+    comm.OpenPort();
+    comm.ClosePort();
+    const int descriptors = DescriptorCount();
+    const int threads = ThreadCount();
+    const struct {
+        int allowed;
+        const char *message;
+    } cases[] = {
+        {0, "Error opening serial port:COM1"},
+        {1, "Unable to create event"},  // the close signal cannot be made
+        {2, "Unable to create event"},  // the input signal cannot be made
+        {3, "<opened>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.allowed);
+        std::exception_ptr failure;
+        {
+            const TDescriptorLimit limit(c.allowed);
+            ASSERT_TRUE(limit.ok);
+            try {
+                comm.OpenPort();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        // Read only now: the sanitizers' own checks need descriptors too.
+        EXPECT_EQ(failure ? OpenError(failure) : std::string("<opened>"), c.message);
+        EXPECT_EQ(comm.IsOpen(), c.allowed == 3);
+        comm.ClosePort();
+        EXPECT_EQ(DescriptorCount(), descriptors);
+        EXPECT_TRUE(NoThreadsBeyond(threads));
+    }
+}
+
+TEST_F(SPCOMMA, SecondOpenRaisesAndTheFirstSessionKeepsWorking) {
     comm.OpenPort();
     EXPECT_EQ(OpenError(comm), QString("This serial port already opened"));
     TComm other;
@@ -180,7 +261,7 @@ TEST_F(CommTest, SecondOpenRaisesAndTheFirstSessionKeepsWorking) {
     EXPECT_EQ(pty.ReadMaster(4), QByteArray("pong"));
 }
 
-TEST_F(CommTest, BytesPassBothWaysIntactInOrder) {
+TEST_F(SPCOMMA, BytesPassBothWaysIntactInOrder) {
     comm.OpenPort();
     QByteArray all(256, '\0');
     for (int i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
@@ -202,16 +283,18 @@ TEST_F(CommTest, BytesPassBothWaysIntactInOrder) {
     EXPECT_EQ(pty.ReadMaster(static_cast<std::size_t>(expected.size()), 10s), expected);
 }
 
-TEST_F(CommTest, SendDataEmptyFiresAfterOpenAndWhenTheQueueRunsDry) {
+TEST_F(SPCOMMA, SendDataEmptyFiresAfterOpenAndWhenTheQueueRunsDry) {
     comm.OpenPort();
     EXPECT_TRUE(WaitUntil([&] { return sendEmpty == 1; }, 5s));
-    ASSERT_TRUE(Send(comm, Pattern(20000, 5)));
+    // The first block is far more than a pty holds unread, so the writer is still busy with it
+    // when the second one is queued and the queue runs dry only once.
+    ASSERT_TRUE(Send(comm, Pattern(60000, 5)));
     ASSERT_TRUE(Send(comm, Pattern(100, 6)));
-    EXPECT_EQ(pty.ReadMaster(20100).size(), 20100);
+    EXPECT_EQ(pty.ReadMaster(60100).size(), 60100);
     EXPECT_TRUE(WaitUntil([&] { return sendEmpty == 2; }, 5s));
 }
 
-TEST_F(CommTest, ClosingTheMasterRaisesOneHangupAndEndsSending) {
+TEST_F(SPCOMMA, ClosingTheMasterRaisesOneHangupAndEndsSending) {
     comm.OpenPort();
     pty.CloseMaster();
     EXPECT_TRUE(WaitUntil([&] { return hangups == 1; }, 5s));
@@ -223,7 +306,7 @@ TEST_F(CommTest, ClosingTheMasterRaisesOneHangupAndEndsSending) {
     EXPECT_TRUE(comm.IsOpen());  // a hang-up closes nothing by itself
 }
 
-TEST_F(CommTest, HangupHandlerMayCloseThePort) {
+TEST_F(SPCOMMA, HangupHandlerMayCloseThePort) {
     const int threads = ThreadCount();
     comm.OnRequestHangup = [this](TComm *sender) {
         ++hangups;
@@ -237,7 +320,7 @@ TEST_F(CommTest, HangupHandlerMayCloseThePort) {
     EXPECT_TRUE(NoThreadsBeyond(threads));
 }
 
-TEST_F(CommTest, CloseWhileDataFlowsJoinsBothThreadsAndDropsPendingEvents) {
+TEST_F(SPCOMMA, CloseWhileDataFlowsJoinsBothThreadsAndDropsPendingEvents) {
     const int threads = ThreadCount();
     comm.OpenPort();
     // The box keeps sending and never reads, so the writer is stuck waiting for room.
@@ -259,7 +342,7 @@ TEST_F(CommTest, CloseWhileDataFlowsJoinsBothThreadsAndDropsPendingEvents) {
     EXPECT_EQ(chunks, 0);  // what the closed session read never reaches the handler
 }
 
-TEST_F(CommTest, EventsOfAnEarlierSessionDoNotReachTheNextOne) {
+TEST_F(SPCOMMA, EventsOfAnEarlierSessionDoNotReachTheNextOne) {
     comm.OpenPort();
     TCloseOnFirstData closer(comm, true);
     ASSERT_TRUE(pty.WriteMaster("OLD"));
@@ -271,7 +354,7 @@ TEST_F(CommTest, EventsOfAnEarlierSessionDoNotReachTheNextOne) {
     EXPECT_EQ(received, QByteArray("NEW"));
 }
 
-TEST_F(CommTest, DestructorClosesAnOpenPort) {
+TEST_F(SPCOMMA, DestructorClosesAnOpenPort) {
     const int threads = ThreadCount();
     {
         TComm owned;
@@ -284,7 +367,7 @@ TEST_F(CommTest, DestructorClosesAnOpenPort) {
     EXPECT_EQ(OpenError(comm), QString("<opened>"));  // lock and exclusive mode were released
 }
 
-TEST_F(CommTest, LineSettingsApplyAtOnceWhileOpen) {
+TEST_F(SPCOMMA, LineSettingsApplyAtOnceWhileOpen) {
     comm.OpenPort();
     termios t{};
     comm.SetBaudRate(115200);
@@ -298,6 +381,23 @@ TEST_F(CommTest, LineSettingsApplyAtOnceWhileOpen) {
     EXPECT_EQ(t.c_cflag & CSTOPB, 0u);
     EXPECT_EQ(platform::CurrentBaudRate(pty.MasterFd()), std::optional<std::uint32_t>(250000));
 
+    comm.SetXonChar('0');  // the main window's characters, equal on purpose
+    comm.SetXoffChar('0');
+    comm.SetOutx_CtsFlow(true);
+    comm.SetOutx_XonXoffFlow(true);
+    ASSERT_EQ(tcgetattr(pty.MasterFd(), &t), 0);
+    EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF), tcflag_t(IXON));
+    EXPECT_EQ(t.c_cc[VSTART], '0');
+    EXPECT_EQ(t.c_cc[VSTOP], '0');
+    comm.SetOutx_CtsFlow(false);
+    comm.SetOutx_XonXoffFlow(false);
+    comm.SetInx_XonXoffFlow(true);
+    ASSERT_EQ(tcgetattr(pty.MasterFd(), &t), 0);
+    EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF), tcflag_t(IXOFF));
+    comm.SetInx_XonXoffFlow(false);
+
     comm.ClosePort();
     comm.SetBaudRate(1000000);  // stored while closed, used at the next open
     comm.OpenPort();
@@ -305,7 +405,7 @@ TEST_F(CommTest, LineSettingsApplyAtOnceWhileOpen) {
     EXPECT_EQ(cfgetospeed(&t), speed_t(B1000000));
 }
 
-TEST_F(CommTest, IgnoreNullCharDropsNulBytes) {
+TEST_F(SPCOMMA, IgnoreNullCharDropsNulBytes) {
     comm.OpenPort();
     comm.SetIgnoreNullChar(true);
     ASSERT_TRUE(pty.WriteMaster(QByteArray("\0a\0\0b\0", 6)));
