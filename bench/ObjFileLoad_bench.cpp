@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "link/DefinVQX4.h"
-#include "target/IntelHexParser.h"
-#include "target/SRecordParser.h"
+#include "chip/IntelHexParser.h"
+#include "chip/SRecordParser.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "target/SRecordParser.h"
+#include "chip/SRecordParser.h"
 
 #include <array>
 
-#include "target/ObjFileLexer.h"
+#include "chip/ObjFileLexer.h"
 
 namespace quenby {
 namespace {

@@ -1,9 +1,9 @@
-#include "target/ObjFileLoader.h"
+#include "chip/ObjFileLoader.h"
 
 #include <gtest/gtest.h>
 
 #include "link/DefinVQX4.h"
-#include "tests/target/ObjFileFixture.h"
+#include "tests/chip/ObjFileFixture.h"
 
 namespace quenby::test {
 namespace {

@@ -1,6 +1,6 @@
-#include "target/IntelHexParser.h"
+#include "chip/IntelHexParser.h"
 
-#include "target/ObjFileLexer.h"
+#include "chip/ObjFileLexer.h"
 
 namespace quenby {
 namespace {

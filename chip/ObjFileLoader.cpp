@@ -1,4 +1,4 @@
-#include "target/ObjFileLoader.h"
+#include "chip/ObjFileLoader.h"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 #include "link/DefinVQX4.h"
 #include "link/Prompts.h"
 #include "link/TextFormat.h"
-#include "target/ObjFileBufferOps.h"
-#include "target/ObjFileLexer.h"
-#include "target/ObjFileTexts.h"
+#include "chip/ObjFileBufferOps.h"
+#include "chip/ObjFileLexer.h"
+#include "chip/ObjFileTexts.h"
 
 namespace quenby {
 namespace {

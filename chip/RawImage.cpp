@@ -1,4 +1,4 @@
-#include "target/RawImage.h"
+#include "chip/RawImage.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -9,8 +9,8 @@
 #include "link/DefinVQX4.h"
 #include "link/Prompts.h"
 #include "link/TextFormat.h"
-#include "target/ObjFileBufferOps.h"
-#include "target/ObjFileTexts.h"
+#include "chip/ObjFileBufferOps.h"
+#include "chip/ObjFileTexts.h"
 
 namespace quenby {
 namespace {

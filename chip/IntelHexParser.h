@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "target/ObjFileLoader.h"
+#include "chip/ObjFileLoader.h"
 
 namespace quenby {
 

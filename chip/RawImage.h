@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "target/ObjFileLoader.h"
+#include "chip/ObjFileLoader.h"
 
 namespace quenby {
 

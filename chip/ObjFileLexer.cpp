@@ -1,4 +1,4 @@
-#include "target/ObjFileLexer.h"
+#include "chip/ObjFileLexer.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "target/ChipCatalogue.h"
+#include "chip/ChipCatalogue.h"
 
 #include <gtest/gtest.h>
 

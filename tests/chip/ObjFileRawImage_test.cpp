@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "link/DefinVQX4.h"
-#include "target/ObjFileBufferOps.h"
-#include "target/RawImage.h"
-#include "tests/target/ObjFileFixture.h"
+#include "chip/ObjFileBufferOps.h"
+#include "chip/RawImage.h"
+#include "tests/chip/ObjFileFixture.h"
 
 namespace quenby::test {
 namespace {

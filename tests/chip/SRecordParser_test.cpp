@@ -1,11 +1,11 @@
-#include "target/SRecordParser.h"
+#include "chip/SRecordParser.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "link/DefinVQX4.h"
-#include "tests/target/ObjFileFixture.h"
+#include "tests/chip/ObjFileFixture.h"
 
 namespace quenby::test {
 namespace {

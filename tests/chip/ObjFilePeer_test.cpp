@@ -10,9 +10,9 @@
 #include <random>
 
 #include "link/DefinVQX4.h"
-#include "target/IntelHexParser.h"
-#include "target/SRecordParser.h"
-#include "tests/target/ObjFileFixture.h"
+#include "chip/IntelHexParser.h"
+#include "chip/SRecordParser.h"
+#include "tests/chip/ObjFileFixture.h"
 
 namespace quenby::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/target/ObjFileFixture.h"
+#include "tests/chip/ObjFileFixture.h"
 
 #include <QFile>
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "link/BufferAccess.h"
 #include "link/CRC16_32.h"
 #include "link/DefinVQX4.h"
-#include "target/ParsHexMxDx.h"
-#include "tests/target/ObjFileFixture.h"
+#include "chip/ParsHexMxDx.h"
+#include "tests/chip/ObjFileFixture.h"
 
 namespace quenby::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "target/ParsHexMxDx.h"
+#include "chip/ParsHexMxDx.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include "link/CRC16_32.h"
 #include "link/DefinVQX4.h"
 #include "link/Prompts.h"
-#include "target/IntelHexParser.h"
-#include "target/ObjFileBufferOps.h"
-#include "target/ObjFileTexts.h"
+#include "chip/IntelHexParser.h"
+#include "chip/ObjFileBufferOps.h"
+#include "chip/ObjFileTexts.h"
 
 namespace quenby {
 namespace {

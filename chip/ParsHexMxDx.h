@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "target/ObjFileLexer.h"
-#include "target/ObjFileLoader.h"
+#include "chip/ObjFileLexer.h"
+#include "chip/ObjFileLoader.h"
 
 namespace quenby {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "target/ChipCatalogue.h"
+#include "chip/ChipCatalogue.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "target/ChipSeltVQ.h"
+#include "chip/ChipSeltVQ.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "target/ObjFileBufferOps.h"
+#include "chip/ObjFileBufferOps.h"
 
 #include <algorithm>
 
