@@ -169,7 +169,7 @@ void TDataViews::ShowFlashGrid(std::uint32_t start, std::uint32_t end) {
 void TDataViews::ShowRangeFlashGrid() {
     const THexGrid grid{
         ImageRows(0, RowsBetween(gFlashStart, gFlashEnd), 0),
-        ImageRows(kNetCoreImageOffset, RowsBetween(gNetFlashStart, gNetFlashEnd), kNetCoreImageOffset >> 4, 1)};
+        ImageRows(kNetCoreImageOffset, RowsBetween(gNetFlashStart, gNetFlashEnd), kNetCoreImageOffset, 1)};
     window_.ShowGridRows(TDataGrid::HexViewer, grid);
 }
 
