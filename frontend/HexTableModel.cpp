@@ -12,22 +12,19 @@ constexpr int kLabelColumn = 0;
 constexpr int kTextColumn = 17;
 constexpr std::uint64_t kRowBytes = 16;
 
-// Byte cells are asked for far more often than anything else: format each value once.
+// Texts asked for on every paint are formatted once: `pattern` applied to 0..N-1.
+template <std::size_t N>
+std::array<QString, N> NumberTexts(const char *pattern) {
+    std::array<QString, N> t;
+    for (std::size_t i = 0; i < N; ++i) t[i] = FormatText(pattern, static_cast<unsigned>(i));
+    return t;
+}
 const std::array<QString, 256> &ByteTexts() {
-    static const std::array<QString, 256> texts = [] {
-        std::array<QString, 256> t;
-        for (int b = 0; b < 256; ++b) t[b] = FormatText("%0.2x", b);
-        return t;
-    }();
+    static const auto texts = NumberTexts<256>("%0.2x");
     return texts;
 }
-
 const std::array<QString, 16> &HeaderTexts() {
-    static const std::array<QString, 16> texts = [] {
-        std::array<QString, 16> t;
-        for (int i = 0; i < 16; ++i) t[i] = FormatText("  %x", i);
-        return t;
-    }();
+    static const auto texts = NumberTexts<16>("  %x");
     return texts;
 }
 

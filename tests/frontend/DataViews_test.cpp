@@ -64,6 +64,21 @@ protected:
         gChipSeries = series;
         gChipSubType = subType;
     }
+    // RefreshDataViews of an nRF5340 with the two flash ranges given.
+    void RefreshNrf5340(std::uint32_t appStart, std::uint32_t appEnd, std::uint32_t netStart, std::uint32_t netEnd) {
+        SetChip('$', 0x40, 0);
+        gFlashStart = appStart;
+        gFlashEnd = appEnd;
+        gNetFlashStart = netStart;
+        gNetFlashEnd = netEnd;
+        views.RefreshDataViews();
+    }
+    // ShowUICRGrid of an nRF5340 whose network core has `netUicrSize` bytes of UICR.
+    void ShowDualCoreUicr(std::uint16_t netUicrSize) {
+        SetChip('$', 0x40, 0);
+        gNetUicrSize = netUicrSize;
+        views.ShowUICRGrid();
+    }
     void PutImage(std::size_t at, const char *text) { std::memcpy(&gImageBuf[at], text, std::strlen(text)); }
 
     TFakeWindow window;
@@ -214,12 +229,7 @@ TEST_F(DataViewsTest, RefreshReadsTheCc85xxImageCrcWhereTheImageSays) {
 }
 
 TEST_F(DataViewsTest, RefreshOfNrf5340ShowsBothCoresAndTheirValues) {
-    SetChip('$', 0x40, 0);
-    gFlashStart = 0;
-    gFlashEnd = 0x3FF;
-    gNetFlashStart = 0x01000000;
-    gNetFlashEnd = 0x010007FF;
-    views.RefreshDataViews();
+    RefreshNrf5340(0, 0x3FF, 0x01000000, 0x010007FF);
     EXPECT_EQ(gFlashAcc, 0x0400);
     EXPECT_EQ(gDataCrc32Hi, 0xF800);  // plain sum of 2048 x 0xFF, not negated
     EXPECT_NE(gDataCrc32Lo, 0);
@@ -237,12 +247,7 @@ TEST_F(DataViewsTest, RefreshOfNrf5340ShowsBothCoresAndTheirValues) {
 }
 
 TEST_F(DataViewsTest, Nrf5340WithInvertedRangesShowsNoRowsAndZeroValues) {
-    SetChip('$', 0x40, 0);
-    gFlashStart = 0x1000;
-    gFlashEnd = 0xFFF;
-    gNetFlashStart = 0x01000800;
-    gNetFlashEnd = 0x010007FF;
-    views.RefreshDataViews();
+    RefreshNrf5340(0x1000, 0xFFF, 0x01000800, 0x010007FF);
     EXPECT_EQ(gFlashAcc, 0);
     EXPECT_EQ(gDataCrc32Lo, 0);
     EXPECT_EQ(gDataCrc32Hi, 0);
@@ -328,9 +333,7 @@ TEST_F(DataViewsTest, Nrf5001ViewWritesItsFixedWords) {
 }
 
 TEST_F(DataViewsTest, DualCoreUicrNegatesTheAppCoreOnly) {
-    SetChip('$', 0x40, 0);
-    gNetUicrSize = 2048;
-    views.ShowUICRGrid();
+    ShowDualCoreUicr(2048);
     EXPECT_EQ(gCfgAcc, 0x1000);
     EXPECT_EQ(gAuxAcc, 0xF800);
     EXPECT_EQ(LogTexts(), (QStringList{"AppCore UICR ACC/CRC CheckSum : 0x1000/0x" + Hex4(gCfgCrc),
@@ -357,19 +360,15 @@ TEST_F(DataViewsTest, DualCoreUicrFlagsFollowEachCore) {
     for (const Case &c : cases) {
         gConfigBuf.fill(0xFF);
         gConfigBuf[c.ChangedAt] = 0x12;
-        SetChip('$', 0x40, 0);
-        gNetUicrSize = 2048;
         gNetUicrHasData = 1;
-        views.ShowUICRGrid();
+        ShowDualCoreUicr(2048);
         EXPECT_EQ(window.WriteUicrChecked, c.Checked) << c.Name;
         EXPECT_EQ(gNetUicrHasData, c.NetHasData) << c.Name;
     }
 }
 
 TEST_F(DataViewsTest, DualCoreUicrWithoutNetCoreArea) {
-    SetChip('$', 0x40, 0);
-    gNetUicrSize = 0;
-    views.ShowUICRGrid();
+    ShowDualCoreUicr(0);
     EXPECT_EQ(gAuxAcc, 0);
     EXPECT_EQ(gAuxCrc, 0);
     EXPECT_EQ(Rows(TDataGrid::UICR_View), 257);
