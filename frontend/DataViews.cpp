@@ -54,10 +54,9 @@ struct TByteRange {
     bool Empty = true;
 };
 TByteRange FromTo(std::uint32_t first, std::uint32_t last) { return {first, last, last < first}; }
-TByteRange FromCount(std::uint64_t first, std::uint64_t count) {
-    if (count == 0 || first > 0xFFFFFFFF) return {};
-    return {static_cast<std::uint32_t>(first),
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(first + count - 1, 0xFFFFFFFF)), false};
+TByteRange FromCount(std::uint32_t first, std::uint64_t count) {
+    if (count == 0) return {};
+    return {first, static_cast<std::uint32_t>(std::min<std::uint64_t>(first + count - 1, 0xFFFFFFFF)), false};
 }
 
 // CRC and 32-bit byte sum of a range, both 0 when it is empty; the helpers clamp to the buffer.

@@ -110,6 +110,7 @@ TEST_F(DataViewsTest, FlashChecksumsOfEmptyAndOutsideRangesAreZero) {
         std::uint16_t Acc;
     } const cases[] = {
         {"Inverted", 0x100, 0xFF, 0},
+        {"OneByte", 0x100, 0x100, AccOfSum(0xFF)},
         {"NoFlashSizeKnown", 0, 0xFFFFFFFF, AccOfSum(static_cast<std::uint32_t>(kImageBufSize * 0xFF))},
         {"PastTheImage", 0x300000, 0x3003FF, 0},
         {"EndCutToTheImage", kImageBufSize - 4, kImageBufSize + 100, AccOfSum(4 * 0xFF)},
@@ -133,6 +134,7 @@ TEST_F(DataViewsTest, FlashGridRowsAndLabels) {
     } const cases[] = {
         {"OneKilobyte", 0, 0x3FF, 64, "0x00000000", "0x000003F0"},
         {"OneRow", 0x12340, 0x1234F, 1, "0x00012340", "0x00012340"},
+        {"OneByte", 0x12345, 0x12345, 1, "0x00012340", "0x00012340"},
         {"UnalignedStartKeepsLastRow", 0x8, 0x17, 2, "0x00000000", "0x00000010"},
         {"FromEightK", 0x8000, 0x8FFF, 256, "0x00008000", "0x00008FF0"},
         {"Inverted", 0x10, 0xF, 0, nullptr, nullptr},
@@ -244,14 +246,34 @@ TEST_F(DataViewsTest, RefreshOfNrf5340ShowsBothCoresAndTheirValues) {
     EXPECT_EQ(Cell(TDataGrid::HexViewer, 64, 0), QString());
     EXPECT_EQ(Cell(TDataGrid::HexViewer, 65, 0), QStringLiteral("0x01000000"));
     EXPECT_EQ(Cell(TDataGrid::HexViewer, 192, 0), QStringLiteral("0x010007F0"));
+    gImageBuf[0] = 0x12;  // the grid reads the image as it is when painted
+    gImageBuf[0x100000] = 0x34;
+    EXPECT_EQ(Cell(TDataGrid::HexViewer, 0, 1), QStringLiteral("12"));
+    EXPECT_EQ(Cell(TDataGrid::HexViewer, 65, 1), QStringLiteral("34"));
 }
 
-TEST_F(DataViewsTest, Nrf5340WithInvertedRangesShowsNoRowsAndZeroValues) {
-    RefreshNrf5340(0x1000, 0xFFF, 0x01000800, 0x010007FF);
-    EXPECT_EQ(gFlashAcc, 0);
-    EXPECT_EQ(gDataCrc32Lo, 0);
-    EXPECT_EQ(gDataCrc32Hi, 0);
-    EXPECT_EQ(Rows(TDataGrid::HexViewer), 1);  // the separator row only
+TEST_F(DataViewsTest, Nrf5340RangesAtTheirLimits) {
+    struct Case {
+        const char *Name;
+        std::uint32_t AppStart, AppEnd, NetStart, NetEnd;
+        int Rows;
+        std::uint16_t AppAcc, NetSum;
+    } const cases[] = {
+        {"Inverted", 0x1000, 0xFFF, 0x01000800, 0x010007FF, 1, 0, 0},
+        {"OneByteEach", 0x10, 0x10, 0x01000000, 0x01000000, 3, AccOfSum(0xFF), 0xFF},
+        {"NetSizeUnknown", 0, 0, 0, 0xFFFFFFFF, 1 + 1 + 65537, AccOfSum(0xFF),
+         static_cast<std::uint16_t>((kImageBufSize - 0x100000) * 0xFF)},
+    };
+    for (const Case &c : cases) {
+        gDataCrc32Lo = 0x5555;
+        RefreshNrf5340(c.AppStart, c.AppEnd, c.NetStart, c.NetEnd);
+        EXPECT_EQ(gFlashAcc, c.AppAcc) << c.Name;
+        EXPECT_EQ(gDataCrc32Hi, c.NetSum) << c.Name;
+        if (c.NetSum == 0) {
+            EXPECT_EQ(gDataCrc32Lo, 0) << c.Name;
+        }
+        EXPECT_EQ(Rows(TDataGrid::HexViewer), c.Rows) << c.Name;
+    }
 }
 
 TEST_F(DataViewsTest, UicrViewBySeries) {
@@ -259,15 +281,16 @@ TEST_F(DataViewsTest, UicrViewBySeries) {
         const char *Name;
         std::uint8_t Series, SubType;
         int Rows;
-        const char *FirstLabel;
+        const char *FirstLabel, *LastLabel;
         const char *LinePrefix;
         bool TabVisible;
     } const cases[] = {
-        {"nRF51", 0x10, 0, 128, "0x10001000", "UICR ACC/CRC CheckSum  = ", true},
-        {"UserData20", 0x20, 0, 128, "0x00000100", "User Data ACC/CRC CheckSum  = ", true},
-        {"UserData30", 0x30, 0x0F, 16, "0x00000100", "User Data ACC/CRC CheckSum  = ", true},
-        {"Series30TabHidden", 0x30, 0x10, 16, "0x00000100", "User Data ACC/CRC CheckSum  = ", false},
-        {"nRF5001", 0x34, 0, 128, "0x10001000", "UICR ACC/CRC CheckSum  = ", true},
+        {"nRF51", 0x10, 0, 128, "0x10001000", "0x100017F0", "UICR ACC/CRC CheckSum  = ", true},
+        {"nRF51LargeSubType", 0x10, 0x10, 128, "0x10001000", "0x100017F0", "UICR ACC/CRC CheckSum  = ", true},
+        {"UserData20", 0x20, 0, 128, "0x00000100", "0x000008F0", "User Data ACC/CRC CheckSum  = ", true},
+        {"UserData30", 0x30, 0x0F, 16, "0x00000100", "0x000001F0", "User Data ACC/CRC CheckSum  = ", true},
+        {"Series30TabHidden", 0x30, 0x10, 16, "0x00000100", "0x000001F0", "User Data ACC/CRC CheckSum  = ", false},
+        {"nRF5001", 0x34, 0, 128, "0x10001000", "0x100017F0", "UICR ACC/CRC CheckSum  = ", true},
     };
     for (const Case &c : cases) {
         log.Clear();
@@ -280,6 +303,7 @@ TEST_F(DataViewsTest, UicrViewBySeries) {
         EXPECT_EQ(window.UicrTabVisible, c.TabVisible) << c.Name;
         ASSERT_EQ(Rows(TDataGrid::UICR_View), c.Rows) << c.Name;
         EXPECT_EQ(Cell(TDataGrid::UICR_View, 0, 0), QString::fromLatin1(c.FirstLabel)) << c.Name;
+        EXPECT_EQ(Cell(TDataGrid::UICR_View, c.Rows - 1, 0), QString::fromLatin1(c.LastLabel)) << c.Name;
         const QString line = c.LinePrefix + QStringLiteral("0x%1/0x%2.").arg(Hex4(gCfgAcc), Hex4(gCfgCrc));
         EXPECT_EQ(LogTexts(), QStringList{line}) << c.Name;
     }
@@ -341,7 +365,13 @@ TEST_F(DataViewsTest, DualCoreUicrNegatesTheAppCoreOnly) {
     ASSERT_EQ(Rows(TDataGrid::UICR_View), 256 + 1 + 128);
     EXPECT_EQ(Cell(TDataGrid::UICR_View, 0, 0), QStringLiteral("0x00FF8000"));
     EXPECT_EQ(Cell(TDataGrid::UICR_View, 256, 0), QString());
+    EXPECT_EQ(Cell(TDataGrid::UICR_View, 255, 0), QStringLiteral("0x00FF8FF0"));
     EXPECT_EQ(Cell(TDataGrid::UICR_View, 257, 0), QStringLiteral("0x01FF8000"));
+    EXPECT_EQ(Cell(TDataGrid::UICR_View, 384, 0), QStringLiteral("0x01FF87F0"));
+    gConfigBuf[0] = 0x12;  // the grid reads the buffer as it is when painted
+    gConfigBuf[4096] = 0x34;
+    EXPECT_EQ(Cell(TDataGrid::UICR_View, 0, 1), QStringLiteral("12"));
+    EXPECT_EQ(Cell(TDataGrid::UICR_View, 257, 1), QStringLiteral("34"));
     EXPECT_EQ(window.WriteUicrChecked, false);
     EXPECT_EQ(gNetUicrHasData, 0);
 }
@@ -381,6 +411,7 @@ TEST_F(DataViewsTest, CcfgViews) {
     EXPECT_EQ(gCfgAcc, AccOfSum(4095 * 0xFF + 1));
     ASSERT_EQ(Rows(TDataGrid::UICR_View), 256);
     EXPECT_EQ(Cell(TDataGrid::UICR_View, 255, 0), QStringLiteral("0x00000FF0"));
+    EXPECT_EQ(Cell(TDataGrid::UICR_View, 128, 1), QStringLiteral("01"));
     EXPECT_EQ(LogTexts(), (QStringList{"CCFG ACC CheckSum  = 0x" + Hex4(gCfgAcc),
                                        "CCFG CRC CheckSum  = 0x" + Hex4(gCfgCrc)}));
 
@@ -439,16 +470,20 @@ TEST_F(DataViewsTest, NvmOfSizeZeroShowsNothingAndSumsNothing) {
 }
 
 TEST_F(DataViewsTest, NvmViewOfLargeSeries30PartsHidesTheUicrControls) {
-    for (const std::uint8_t sub : {0x0F, 0x10}) {
+    struct Case {
+        std::uint8_t Series, SubType;
+        bool Hides;
+    } const cases[] = {{0x30, 0x0F, false}, {0x30, 0x10, true}, {0x10, 0x10, false}};
+    for (const Case &c : cases) {
         window = TFakeWindow{};
-        SetChip('$', 0x30, sub);
+        SetChip('$', c.Series, c.SubType);
         gNvmStart = 0x4000;
         gNvmSize = 16;
         views.ShowNVMGrid();
-        const bool hides = sub >= 0x10;
-        EXPECT_EQ(window.UicrTabVisible, hides ? std::optional<bool>(false) : std::nullopt) << int(sub);
-        EXPECT_EQ(window.WriteUicrVisible, hides ? std::optional<bool>(false) : std::nullopt) << int(sub);
-        EXPECT_EQ(window.WriteUicrChecked, hides ? std::optional<bool>(false) : std::nullopt) << int(sub);
+        const std::optional<bool> expected = c.Hides ? std::optional<bool>(false) : std::nullopt;
+        EXPECT_EQ(window.UicrTabVisible, expected) << int(c.Series) << '/' << int(c.SubType);
+        EXPECT_EQ(window.WriteUicrVisible, expected) << int(c.Series) << '/' << int(c.SubType);
+        EXPECT_EQ(window.WriteUicrChecked, expected) << int(c.Series) << '/' << int(c.SubType);
     }
 }
 
@@ -460,6 +495,7 @@ TEST_F(DataViewsTest, NvrViewsBySubType) {
         const char *AccLine, *CrcPrefix;
     } const cases[] = {
         {0x10, "NVR Data", 192, "NVR ACC CheckSum  = 0x0C00", "NVR CRC CheckSum  = 0x"},
+        {0x1F, "NVR Data", 192, "NVR ACC CheckSum  = 0x0C00", "NVR CRC CheckSum  = 0x"},
         {0x20, "Data/OTP", 64, "Data ACC CheckSum  = 0x0800", "Data CRC CheckSum  = 0x"},
     };
     for (const Case &c : cases) {
