@@ -36,6 +36,8 @@ TEST_F(HexTableModelTest, HeaderNamesTheSixteenByteColumns) {
     EXPECT_EQ(model.headerData(11, Qt::Horizontal).toString(), QStringLiteral("  A"));
     EXPECT_EQ(model.headerData(16, Qt::Horizontal).toString(), QStringLiteral("  F"));
     EXPECT_EQ(model.headerData(17, Qt::Horizontal).toString(), QString());
+    EXPECT_NE(model.headerData(1, Qt::Vertical).toString(), QStringLiteral("  0"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::ToolTipRole), QVariant());
 }
 
 TEST_F(HexTableModelTest, RowShowsLabelUpperCaseBytesAndTextColumn) {
@@ -43,6 +45,8 @@ TEST_F(HexTableModelTest, RowShowsLabelUpperCaseBytesAndTextColumn) {
                                              0x00, 0x2E, 0x7A, 0x30, 0x0A, 0xC0, 0x5C, 0x21};
     model.SetGrid({{bytes, 0, 16, kRowLabelFormat, 0x1234, 1, 0}});
     ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::ToolTipRole), QVariant());
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DecorationRole), QVariant());
     EXPECT_EQ(Row(0).toStdString(), "0x00012340|1F|20|41|7E|7F|80|AB|FF|00|2E|7A|30|0A|C0|5C|21|. A~\x7F.....z0..\\!");
 }
 
@@ -64,6 +68,7 @@ TEST_F(HexTableModelTest, RangesAreCutToTheirBuffer) {
         std::size_t Bytes;
     } const cases[] = {
         {"Inside", 16, 32, 2, 32},
+        {"OneByteInLastRow", 0, 17, 2, 17},
         {"PastTheEnd", 48, 1000, 1, 16},
         {"StartsAtTheEnd", 64, 16, 0, 0},
         {"StartsFarBeyond", 0xFFFFFFFFFFull, 16, 0, 0},
@@ -89,7 +94,7 @@ TEST_F(HexTableModelTest, GridHasDataOnlyForAShownByteOtherThanFF) {
 
 TEST_F(HexTableModelTest, BytesChangedSignalsOnlyTheRowsShowingThem) {
     std::array<std::uint8_t, 64> other{};
-    model.SetGrid({Seg(16, 32), {other, 0, 64, kRowLabelFormat, 0, 1, 1}});
+    model.SetGrid({Seg(16, 32), {other, 0, 64, kRowLabelFormat, 0, 1, 1}, Seg(64, 16)});
     std::vector<std::pair<int, int>> changed;
     QObject::connect(&model, &QAbstractItemModel::dataChanged,
                      [&](const QModelIndex &tl, const QModelIndex &br) {
@@ -106,6 +111,8 @@ TEST_F(HexTableModelTest, BytesChangedSignalsOnlyTheRowsShowingThem) {
         {"FirstShownRow", buf.data(), 16, 31, {{0, 0}}},
         {"AcrossTwoRows", buf.data(), 30, 33, {{0, 1}}},
         {"BeforeTheSegment", buf.data(), 0, 15, {}},
+        {"EndsOnTheFirstShownByte", buf.data(), 10, 16, {{0, 0}}},
+        {"OnlyTheEmptySegment", buf.data(), 64, 70, {}},
         {"AfterTheSegment", buf.data(), 48, 63, {}},
         {"CoversMoreThanShown", buf.data(), 0, 1000, {{0, 1}}},
         {"OtherBufferBelowSeparator", other.data(), 40, 40, {{5, 5}}},
