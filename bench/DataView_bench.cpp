@@ -89,9 +89,10 @@ void BM_FlashViewOfTwoMegabytes(benchmark::State &state) {
         state.counters["refresh_ms"] = refreshMs;
         state.counters["first_paint_ms"] = paintMs;
         state.counters["scroll_end_ms"] = scrollMs;
-        std::printf("2 MB flash view, %d rows: checks and grid %.2f ms, first paint %.2f ms, "
-                    "scroll to end %.2f ms, total %.2f ms (target below 50 ms)\n",
-                    window.model.rowCount(), refreshMs, paintMs, scrollMs, totalMs);
+        std::printf(
+            "2 MB flash view, %d rows: checks and grid %.2f ms, first paint %.2f ms, "
+            "scroll to end %.2f ms, total %.2f ms (target below 50 ms)\n",
+            window.model.rowCount(), refreshMs, paintMs, scrollMs, totalMs);
         state.ResumeTiming();
     }
 }

@@ -74,14 +74,16 @@ void HexTableModel::BytesChanged(const std::uint8_t *buf, std::uint64_t first, s
         const std::uint64_t to = std::min<std::uint64_t>((last - ps.Seg.Offset) / kRowBytes, ps.DataRows - 1);
         if (from > to) continue;
         const int top = ps.FirstRow + std::max(ps.Seg.BlankRowsBefore, 0);
-        emit dataChanged(index(top + static_cast<int>(from), 1), index(top + static_cast<int>(to), kTextColumn),
-                         {Qt::DisplayRole});
+        emit dataChanged(index(top + static_cast<int>(from), 1),
+                         index(top + static_cast<int>(to), kTextColumn), {Qt::DisplayRole});
     }
 }
 
 int HexTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_; }
 
-int HexTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : kHexColumnCount; }
+int HexTableModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : kHexColumnCount;
+}
 
 const HexTableModel::TPlacedSegment *HexTableModel::SegmentAt(int row) const {
     auto it = std::upper_bound(segments_.begin(), segments_.end(), row,
@@ -100,7 +102,8 @@ QVariant HexTableModel::data(const QModelIndex &index, int role) const {
 
 QString HexTableModel::CellText(const TPlacedSegment &ps, int dataRow, int column) const {
     if (column == kLabelColumn) {
-        return FormatText(ps.Seg.LabelFormat, ps.Seg.LabelBase + static_cast<std::uint32_t>(dataRow) * ps.Seg.LabelStep);
+        return FormatText(ps.Seg.LabelFormat,
+                          ps.Seg.LabelBase + static_cast<std::uint32_t>(dataRow) * ps.Seg.LabelStep);
     }
     const auto row = ps.Bytes.subspan(static_cast<std::size_t>(dataRow) * kRowBytes);
     const auto rowBytes = row.first(std::min<std::size_t>(row.size(), kRowBytes));

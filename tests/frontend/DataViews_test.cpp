@@ -20,7 +20,9 @@ namespace {
 class TFakeWindow final : public IDataViewsWindow {
 public:
     void ShowGridRows(TDataGrid grid, const THexGrid &rows) override { Grids[grid] = rows; }
-    void RepaintFlashBytes(std::uint32_t first, std::uint32_t last) override { Repaints.emplace_back(first, last); }
+    void RepaintFlashBytes(std::uint32_t first, std::uint32_t last) override {
+        Repaints.emplace_back(first, last);
+    }
     void SetStatusPanel(int index, const QString &text) override { Panels[index] = text; }
     void SetUicrTabCaption(const QString &caption) override { UicrCaption = caption; }
     void SetUicrTabVisible(bool visible) override { UicrTabVisible = visible; }
@@ -59,13 +61,21 @@ protected:
         return m.data(m.index(row, column)).toString();
     }
     int Rows(TDataGrid grid) { return Shown(grid).rowCount(); }
+    // The grid has `rows` rows labelled from `first` to `last` (no labels to check when rows is 0).
+    void ExpectRowLabels(TDataGrid grid, int rows, const char *first, const char *last, const char *name) {
+        ASSERT_EQ(Rows(grid), rows) << name;
+        if (rows == 0) return;
+        EXPECT_EQ(Cell(grid, 0, 0), QString::fromLatin1(first)) << name;
+        EXPECT_EQ(Cell(grid, rows - 1, 0), QString::fromLatin1(last)) << name;
+    }
     void SetChip(std::uint8_t family, std::uint8_t series, std::uint8_t subType) {
         gChipFamily = family;
         gChipSeries = series;
         gChipSubType = subType;
     }
     // RefreshDataViews of an nRF5340 with the two flash ranges given.
-    void RefreshNrf5340(std::uint32_t appStart, std::uint32_t appEnd, std::uint32_t netStart, std::uint32_t netEnd) {
+    void RefreshNrf5340(std::uint32_t appStart, std::uint32_t appEnd, std::uint32_t netStart,
+                        std::uint32_t netEnd) {
         SetChip('$', 0x40, 0);
         gFlashStart = appStart;
         gFlashEnd = appEnd;
@@ -143,10 +153,7 @@ TEST_F(DataViewsTest, FlashGridRowsAndLabels) {
     };
     for (const Case &c : cases) {
         views.ShowFlashGrid(c.Start, c.End);
-        ASSERT_EQ(Rows(TDataGrid::HexViewer), c.Rows) << c.Name;
-        if (c.Rows == 0) continue;
-        EXPECT_EQ(Cell(TDataGrid::HexViewer, 0, 0), QString::fromLatin1(c.FirstLabel)) << c.Name;
-        EXPECT_EQ(Cell(TDataGrid::HexViewer, c.Rows - 1, 0), QString::fromLatin1(c.LastLabel)) << c.Name;
+        ExpectRowLabels(TDataGrid::HexViewer, c.Rows, c.FirstLabel, c.LastLabel, c.Name);
     }
 }
 
@@ -179,7 +186,8 @@ TEST_F(DataViewsTest, RefreshClearsTheTenBytesBelow4400OnlyWhenSizeMatchesSubTyp
         views.RefreshDataViews();
         EXPECT_EQ(gImageBuf[0x43F5], 0x00) << c.Name;
         EXPECT_EQ(gImageBuf[0x4400], 0x00) << c.Name;
-        for (std::size_t i = 0x43F6; i <= 0x43FF; ++i) EXPECT_EQ(gImageBuf[i], c.Cleared ? 0xFF : 0x00) << c.Name;
+        for (std::size_t i = 0x43F6; i <= 0x43FF; ++i)
+            EXPECT_EQ(gImageBuf[i], c.Cleared ? 0xFF : 0x00) << c.Name;
         // The values are taken after the bytes were cleared.
         EXPECT_EQ(gFlashAcc, AccOfSum(c.Cleared ? 1023 * 0xFF : 1013 * 0xFF)) << c.Name;
     }
@@ -237,9 +245,10 @@ TEST_F(DataViewsTest, RefreshOfNrf5340ShowsBothCoresAndTheirValues) {
     EXPECT_NE(gDataCrc32Lo, 0);
     const QString netCrc = Hex4(gDataCrc32Lo);
     const QString appCrc = Hex4(gFlashCrc);
-    EXPECT_EQ(LogTexts(), (QStringList{"Chip AppCore ACC CheckSum  = 0x0400", "Chip AppCore CRC CheckSum  = 0x" + appCrc,
-                                       "Chip NetCore ACC CheckSum  = 0xF800", "Chip NetCore CRC CheckSum  = 0x" + netCrc,
-                                       QString()}));
+    EXPECT_EQ(LogTexts(),
+              (QStringList{"Chip AppCore ACC CheckSum  = 0x0400", "Chip AppCore CRC CheckSum  = 0x" + appCrc,
+                           "Chip NetCore ACC CheckSum  = 0xF800", "Chip NetCore CRC CheckSum  = 0x" + netCrc,
+                           QString()}));
     EXPECT_EQ(window.Panels[0], QStringLiteral("AccSum: 0x0400"));
     ASSERT_EQ(Rows(TDataGrid::HexViewer), 64 + 1 + 128);
     EXPECT_EQ(Cell(TDataGrid::HexViewer, 63, 0), QStringLiteral("0x000003F0"));
@@ -289,7 +298,8 @@ TEST_F(DataViewsTest, UicrViewBySeries) {
         {"nRF51LargeSubType", 0x10, 0x10, 128, "0x10001000", "0x100017F0", "UICR ACC/CRC CheckSum  = ", true},
         {"UserData20", 0x20, 0, 128, "0x00000100", "0x000008F0", "User Data ACC/CRC CheckSum  = ", true},
         {"UserData30", 0x30, 0x0F, 16, "0x00000100", "0x000001F0", "User Data ACC/CRC CheckSum  = ", true},
-        {"Series30TabHidden", 0x30, 0x10, 16, "0x00000100", "0x000001F0", "User Data ACC/CRC CheckSum  = ", false},
+        {"Series30TabHidden", 0x30, 0x10, 16, "0x00000100", "0x000001F0",
+         "User Data ACC/CRC CheckSum  = ", false},
         {"nRF5001", 0x34, 0, 128, "0x10001000", "0x100017F0", "UICR ACC/CRC CheckSum  = ", true},
     };
     for (const Case &c : cases) {
@@ -301,9 +311,7 @@ TEST_F(DataViewsTest, UicrViewBySeries) {
         EXPECT_EQ(gUicrViewDirty, 0) << c.Name;
         EXPECT_EQ(window.UicrCaption, QStringLiteral("UICR")) << c.Name;
         EXPECT_EQ(window.UicrTabVisible, c.TabVisible) << c.Name;
-        ASSERT_EQ(Rows(TDataGrid::UICR_View), c.Rows) << c.Name;
-        EXPECT_EQ(Cell(TDataGrid::UICR_View, 0, 0), QString::fromLatin1(c.FirstLabel)) << c.Name;
-        EXPECT_EQ(Cell(TDataGrid::UICR_View, c.Rows - 1, 0), QString::fromLatin1(c.LastLabel)) << c.Name;
+        ExpectRowLabels(TDataGrid::UICR_View, c.Rows, c.FirstLabel, c.LastLabel, c.Name);
         const QString line = c.LinePrefix + QStringLiteral("0x%1/0x%2.").arg(Hex4(gCfgAcc), Hex4(gCfgCrc));
         EXPECT_EQ(LogTexts(), QStringList{line}) << c.Name;
     }
@@ -447,7 +455,8 @@ TEST_F(DataViewsTest, WriteNvmDataFollowsTheShownBytes) {
         const char *Name;
         int ChangedAt;  // offset from gNvmStart; -1: none
         bool Checked;
-    } const cases[] = {{"AllErased", -1, false}, {"LastByte", 39, true}, {"FirstByte", 0, true}, {"PastTheArea", 40, false}};
+    } const cases[] = {
+        {"AllErased", -1, false}, {"LastByte", 39, true}, {"FirstByte", 0, true}, {"PastTheArea", 40, false}};
     for (const Case &c : cases) {
         FillBuffer(gImageBuf, 0x4000, 64, 0xFF);
         if (c.ChangedAt >= 0) gImageBuf[0x4000 + c.ChangedAt] = 0x5A;
@@ -516,8 +525,11 @@ TEST_F(DataViewsTest, NvrWriteFlagComesFromBytes200To7FFOnly) {
         const char *Name;
         int ChangedAt;  // -1: none
         bool Set;
-    } const cases[] = {{"AllErased", -1, false}, {"Below", 0x1FF, false}, {"First", 0x200, true},
-                       {"Last", 0x7FF, true},    {"Above", 0x800, false}};
+    } const cases[] = {{"AllErased", -1, false},
+                       {"Below", 0x1FF, false},
+                       {"First", 0x200, true},
+                       {"Last", 0x7FF, true},
+                       {"Above", 0x800, false}};
     for (const Case &c : cases) {
         gConfigBuf.fill(0xFF);
         if (c.ChangedAt >= 0) gConfigBuf[c.ChangedAt] = 0x00;
@@ -539,8 +551,9 @@ TEST_F(DataViewsTest, RepaintReachesTheRowsOfAGridNotDrawnFromZero) {
     views.ShowFlashGrid(0x8000, 0x8FFF);
     HexTableModel &m = Shown(TDataGrid::HexViewer);
     std::vector<std::pair<int, int>> rows;
-    QObject::connect(&m, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex &tl, const QModelIndex &br) { rows.emplace_back(tl.row(), br.row()); });
+    QObject::connect(&m, &QAbstractItemModel::dataChanged, [&](const QModelIndex &tl, const QModelIndex &br) {
+        rows.emplace_back(tl.row(), br.row());
+    });
     views.RefreshFlashGridRows(0x8124);
     for (const auto &[first, last] : window.Repaints) m.BytesChanged(gImageBuf.data(), first, last);
     EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{{0x12, 0x13}}));

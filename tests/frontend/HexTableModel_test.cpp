@@ -47,7 +47,8 @@ TEST_F(HexTableModelTest, RowShowsLabelUpperCaseBytesAndTextColumn) {
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.data(model.index(0, 1), Qt::ToolTipRole), QVariant());
     EXPECT_EQ(model.data(model.index(0, 1), Qt::DecorationRole), QVariant());
-    EXPECT_EQ(Row(0).toStdString(), "0x00012340|1F|20|41|7E|7F|80|AB|FF|00|2E|7A|30|0A|C0|5C|21|. A~\x7F.....z0..\\!");
+    EXPECT_EQ(Row(0).toStdString(),
+              "0x00012340|1F|20|41|7E|7F|80|AB|FF|00|2E|7A|30|0A|C0|5C|21|. A~\x7F.....z0..\\!");
 }
 
 TEST_F(HexTableModelTest, SegmentsSeparatorsAndShortLastRow) {
