@@ -71,7 +71,9 @@ QSpinBox *AddSpinRow(QFormLayout &form, const char *name, const char *caption, i
                      int step, int value) {
     QWidget *parent = form.parentWidget();
     QSpinBox *spin = NewSpinEdit(parent, name, min, max, step, value);
-    form.addRow(NewFormLabel(parent, "", caption), spin);
+    QLabel *label = NewFormLabel(parent, "", caption);
+    label->setBuddy(spin);
+    form.addRow(label, spin);
     return spin;
 }
 
@@ -154,6 +156,7 @@ QGroupBox *BuildInterfaceGroup(QWidget &parent, TMainVQX4Form &f) {
         f.ComBoxSpdCLK->addItem(QString::fromLatin1(item));
     }
     f.LabelSCKSEL = NewFormLabel(group, "LabelSCKSEL", "Speed Select (CLK):   ");
+    f.LabelSCKSEL->setBuddy(f.ComBoxSpdCLK);
     form->addRow(f.LabelSCKSEL, f.ComBoxSpdCLK);
     f.SpinEditPwr = AddSpinRow(*form, "SpinEditPwr", "Power On Stable Time (ms):  ", 10, 1000, 10, 50);
     f.CheckBoxAut = NewFormCheckBox(group, "CheckBoxAut", "Auto-Chip Detect");
