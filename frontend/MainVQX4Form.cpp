@@ -26,14 +26,31 @@
 
 namespace quenby {
 
-std::array<QProgressBar *, kMainFormChannels> TMainVQX4Form::Gauges() const {
-    return {Gauge1, Gauge2, Gauge3, Gauge4, Gauge5, Gauge6, Gauge7, Gauge8, Gauge9, Gauge10, Gauge11, Gauge12};
+namespace {
+
+// The per-channel members in channel order; channel n is served by the n-th of each.
+constexpr QProgressBar *TMainVQX4Form::*kGaugeMembers[kMainFormChannels] = {
+    &TMainVQX4Form::Gauge1, &TMainVQX4Form::Gauge2,  &TMainVQX4Form::Gauge3,  &TMainVQX4Form::Gauge4,
+    &TMainVQX4Form::Gauge5, &TMainVQX4Form::Gauge6,  &TMainVQX4Form::Gauge7,  &TMainVQX4Form::Gauge8,
+    &TMainVQX4Form::Gauge9, &TMainVQX4Form::Gauge10, &TMainVQX4Form::Gauge11, &TMainVQX4Form::Gauge12};
+constexpr TComm *TMainVQX4Form::*kCommMembers[kMainFormChannels] = {
+    &TMainVQX4Form::SPxComm1, &TMainVQX4Form::SPxComm2, &TMainVQX4Form::SPxComm3, &TMainVQX4Form::SPxComm4,
+    &TMainVQX4Form::SPxComm5, &TMainVQX4Form::SPxComm6, &TMainVQX4Form::SPxComm7, &TMainVQX4Form::SPxComm8,
+    &TMainVQX4Form::SPxComm9, &TMainVQX4Form::SPxCommA, &TMainVQX4Form::SPxCommB, &TMainVQX4Form::SPxCommC};
+constexpr char kCommSuffixes[] = "123456789ABC";
+
+template <class T, std::size_t N>
+std::array<T *, N> Collect(const TMainVQX4Form &form, T *TMainVQX4Form::*const (&members)[N]) {
+    std::array<T *, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = form.*members[i];
+    return out;
 }
 
-std::array<TComm *, kMainFormChannels> TMainVQX4Form::Comms() const {
-    return {SPxComm1, SPxComm2, SPxComm3, SPxComm4, SPxComm5, SPxComm6,
-            SPxComm7, SPxComm8, SPxComm9, SPxCommA, SPxCommB, SPxCommC};
-}
+}  // namespace
+
+std::array<QProgressBar *, kMainFormChannels> TMainVQX4Form::Gauges() const { return Collect(*this, kGaugeMembers); }
+
+std::array<TComm *, kMainFormChannels> TMainVQX4Form::Comms() const { return Collect(*this, kCommMembers); }
 
 namespace {
 
@@ -216,12 +233,11 @@ QWidget *BuildChannelArea(QWidget &parent, TMainVQX4Form &f) {
     f.CopyInformation1 = AddMenuAction(*f.PopupMenu2, "CopyInformation1", "Copy Information");
     f.SaveinformationtoFile1 = AddMenuAction(*f.PopupMenu2, "SaveinformationtoFile1", "Save information to File");
     AttachPopupMenu(*f.InfoMemo, *f.PopupMenu2);
-    QProgressBar **gaugeSlots[kMainFormChannels] = {&f.Gauge1, &f.Gauge2, &f.Gauge3, &f.Gauge4,  &f.Gauge5,  &f.Gauge6,
-                                               &f.Gauge7, &f.Gauge8, &f.Gauge9, &f.Gauge10, &f.Gauge11, &f.Gauge12};
     std::vector<QWidget *> anchored{f.InfoMemo};
     for (int i = 0; i < kMainFormChannels; ++i) {
-        *gaugeSlots[i] = NewGauge(*area, i);
-        anchored.push_back(*gaugeSlots[i]);
+        QProgressBar *gauge = NewGauge(*area, i);
+        f.*kGaugeMembers[i] = gauge;
+        anchored.push_back(gauge);
     }
     new TRightAnchors(*area, std::move(anchored), kAreaWidth - kGaugeLeft - kGaugeWidth);
     return area;
@@ -255,8 +271,9 @@ QTimer *NewTimer(QObject &parent, const char *name, int intervalMs) {
     return timer;
 }
 
-TComm *NewComm(QObject &parent, const char *name) {
-    auto *comm = Named(new TComm(&parent), name);
+TComm *NewComm(QObject &parent, int channel) {
+    auto *comm = new TComm(&parent);
+    comm->setObjectName(QStringLiteral("SPxComm%1").arg(QLatin1Char(kCommSuffixes[channel])));
     comm->SetBaudRate(1000000);
     comm->SetByteSize(TByteSize::_8);
     comm->SetParity(TParity::None);
@@ -274,18 +291,7 @@ TComm *NewComm(QObject &parent, const char *name) {
 void BuildComponents(QMainWindow &window, TMainVQX4Form &f) {
     f.Timer1 = NewTimer(window, "Timer1", 10);
     f.Timer2 = NewTimer(window, "Timer2", 100);
-    f.SPxComm1 = NewComm(window, "SPxComm1");
-    f.SPxComm2 = NewComm(window, "SPxComm2");
-    f.SPxComm3 = NewComm(window, "SPxComm3");
-    f.SPxComm4 = NewComm(window, "SPxComm4");
-    f.SPxComm5 = NewComm(window, "SPxComm5");
-    f.SPxComm6 = NewComm(window, "SPxComm6");
-    f.SPxComm7 = NewComm(window, "SPxComm7");
-    f.SPxComm8 = NewComm(window, "SPxComm8");
-    f.SPxComm9 = NewComm(window, "SPxComm9");
-    f.SPxCommA = NewComm(window, "SPxCommA");
-    f.SPxCommB = NewComm(window, "SPxCommB");
-    f.SPxCommC = NewComm(window, "SPxCommC");
+    for (int i = 0; i < kMainFormChannels; ++i) f.*kCommMembers[i] = NewComm(window, i);
 }
 
 }  // namespace
