@@ -7,6 +7,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -251,8 +253,9 @@ TEST_F(MainVQX4FormTest, SerialComponentsServeTheChannelsInOrderWithTheLineSetti
         EXPECT_EQ(comm->ByteSize(), TByteSize::_8);
         EXPECT_EQ(comm->Parity(), TParity::None);
         EXPECT_EQ(comm->StopBits(), TStopBits::_2);
-        EXPECT_FALSE(comm->Outx_CtsFlow() || comm->Outx_DsrFlow() || comm->Outx_XonXoffFlow() ||
-                     comm->Inx_XonXoffFlow());
+        EXPECT_FALSE(comm->ParityCheck());
+        EXPECT_FALSE(comm->Outx_CtsFlow() || comm->Outx_DsrFlow() || comm->DsrSensitivity() ||
+                     comm->Outx_XonXoffFlow() || comm->Inx_XonXoffFlow());
         EXPECT_EQ(comm->ReadIntervalTimeout(), 3u);
     }
 }
@@ -374,6 +377,17 @@ TEST_F(MainVQX4FormTest, StatusBarHasFourPanels) {
     }
     EXPECT_EQ(form.StatusPanels[2]->maximumWidth(), 500);
     EXPECT_EQ(window.statusBar(), form.StatusBar1);
+}
+
+// The counter panel is narrow by design, but a grown count must still be readable.
+TEST_F(MainVQX4FormTest, CounterPanelShowsALongCountWhole) {
+    window.resize(1200, 900);
+    window.show();
+    QLabel &counter = *form.StatusPanels[3];
+    counter.setText(QStringLiteral("OnLine Counter: 1234567"));
+    QCoreApplication::sendPostedEvents();
+    form.StatusBar1->layout()->activate();
+    EXPECT_GE(counter.width(), counter.sizeHint().width());
 }
 
 }  // namespace
