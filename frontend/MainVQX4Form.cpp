@@ -170,8 +170,9 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == &area_ && event->type() == QEvent::Resize) {
+    // Installed on the channel area only.
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize) {
             for (QWidget *w : widgets_) w->resize(std::max(1, area_.width() - margin_ - w->x()), w->height());
         }
         return false;
