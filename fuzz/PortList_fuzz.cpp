@@ -14,22 +14,11 @@
 #include "link/EngineHooks.h"
 #include "link/PortList.h"
 #include "link/SPCOMMA.h"
+#include "tests/common/RecordingCombo.h"
 
 namespace {
 
 using namespace quenby;
-
-class TFuzzCombo final : public IPortCombo {
-public:
-    void Clear() override { items.clear(); }
-    void AddItem(const QString &name) override { items.append(name); }
-    int Count() const override { return static_cast<int>(items.size()); }
-    QString Item(int index) const override { return items.value(index); }
-    void SetText(const QString &value) override { text = value; }
-
-    QStringList items;
-    QString text;
-};
 
 // Set up once: the program folder, the log and the channels' serial components (never opened).
 struct TFuzzProcess {
@@ -59,15 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
     file.close();
 
-    TFuzzCombo combo;
-    combo.text = QStringLiteral("(before)");
+    test::TRecordingCombo combo;
+    combo.Text = QStringLiteral("(before)");
     LoadPortList(combo);
 
     const int items = combo.Count();
     if (gChannelCount != (items < kChannelCountMax ? items : kChannelCountMax)) Fail("channel count and items disagree");
-    if (items > 0 && combo.text != combo.items.last()) Fail("combo text is not the last item");
-    if (items == 0 && combo.text != QStringLiteral("(before)")) Fail("combo text changed without items");
-    for (const QString &item : combo.items) {
+    if (items > 0 && combo.Text != combo.Items.last()) Fail("combo text is not the last item");
+    if (items == 0 && combo.Text != QStringLiteral("(before)")) Fail("combo text changed without items");
+    for (const QString &item : combo.Items) {
         if (!item.isEmpty() && !item.startsWith(u'C')) Fail("port name does not start at a C");
         if (item.contains(u'\n') || item.endsWith(u'\r')) Fail("line end left in a port name");
     }

@@ -17,6 +17,7 @@
 #include "link/RxPath.h"
 #include "link/SPCOMMA.h"
 #include "tests/boxsim/BoxSim.h"
+#include "tests/common/DevDirOverride.h"
 #include "tests/common/EventLoopWait.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/RecordingCombo.h"
@@ -29,7 +30,6 @@ using boxsim::TBoxSim;
 using boxsim::TCommand;
 using Waits = std::vector<long long>;
 
-constexpr char kDevDirVariable[] = "QUENBY_DEV_DIR";
 constexpr std::chrono::seconds kReplyDeadline{10};
 const TCommand kLinkCheck{boxsim::kLinkCheck, 0};
 const QString kFound = QStringLiteral("Found Device : Quenby310VQ V2.0 BOX0000001!");
@@ -43,9 +43,6 @@ protected:
     void SetUp() override {
         ModelFixture::SetUp();
         ASSERT_TRUE(devDir_.isValid());
-        hadDevDir_ = qEnvironmentVariableIsSet(kDevDirVariable);
-        previousDevDir_ = qgetenv(kDevDirVariable);
-        qputenv(kDevDirVariable, devDir_.path().toLocal8Bit());
         for (int ch = 0; ch < kChannelCountMax; ++ch) {
             TComm &comm = comms_[ch];
             comm.SetBaudRate(1000000);
@@ -58,11 +55,6 @@ protected:
     void TearDown() override {
         for (TComm &comm : comms_) comm.ClosePort();
         boxes_.clear();
-        if (hadDevDir_) {
-            qputenv(kDevDirVariable, previousDevDir_);
-        } else {
-            qunsetenv(kDevDirVariable);
-        }
         ModelFixture::TearDown();
     }
 
@@ -105,8 +97,7 @@ private:
     std::array<TComm, kChannelCountMax> comms_;
     std::vector<std::unique_ptr<TBoxSim>> boxes_;
     QTemporaryDir devDir_;
-    QByteArray previousDevDir_;
-    bool hadDevDir_ = false;
+    TDevDirOverride devDirOverride_{devDir_.path()};
 };
 
 TEST_F(DeviceSearchTest, FindsAndLogsEveryListedBox) {

@@ -18,6 +18,7 @@
 #include "link/SPCOMMA.h"
 #include "platform/SerialDevice.h"
 #include "platform/SysfsPorts.h"
+#include "tests/common/DevDirOverride.h"
 #include "tests/common/FakeSysfs.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/PtyPair.h"
@@ -26,7 +27,6 @@
 namespace quenby::test {
 namespace {
 
-constexpr char kDevDirVariable[] = "QUENBY_DEV_DIR";
 const QString kComboTextBefore = QStringLiteral("(before)");
 
 class PortListTest : public ModelFixture {
@@ -177,17 +177,10 @@ class PortListSystemTest : public PortListTest {
 protected:
     void SetUp() override {
         PortListTest::SetUp();
-        hadDevDir_ = qEnvironmentVariableIsSet(kDevDirVariable);
-        previousDevDir_ = qgetenv(kDevDirVariable);
         ASSERT_TRUE(devDir_.isValid());
     }
     void TearDown() override {
         while (!ptys_.empty()) ptys_.pop_back();  // each puts back the folder it found
-        if (hadDevDir_) {
-            qputenv(kDevDirVariable, previousDevDir_);
-        } else {
-            qunsetenv(kDevDirVariable);
-        }
         PortListTest::TearDown();
     }
     // A port `name` in the device folder, behind a pseudo-terminal.
@@ -199,9 +192,8 @@ protected:
 
 private:
     QTemporaryDir devDir_;
+    TDevDirOverride devDirOverride_{devDir_.path()};
     std::vector<std::unique_ptr<PtyPair>> ptys_;
-    QByteArray previousDevDir_;
-    bool hadDevDir_ = false;
 };
 
 // Only the two box adapter families are offered, and only ports that open: one held by another
