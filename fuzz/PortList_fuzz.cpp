@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     LoadPortList(combo);
 
     const int items = combo.Count();
-    if (gChannelCount != (items < kChannelCountMax ? items : kChannelCountMax)) Fail("channel count and items disagree");
+    if (gChannelCount != (items < kChannelCountMax ? items : kChannelCountMax))
+        Fail("channel count and items disagree");
     if (items > 0 && combo.Text != combo.Items.last()) Fail("combo text is not the last item");
     if (items == 0 && combo.Text != QStringLiteral("(before)")) Fail("combo text changed without items");
     for (const QString &item : combo.Items) {

@@ -10,7 +10,8 @@ TFakeSysfs::TFakeSysfs() : ok_(dir_.isValid() && QDir(dir_.path()).mkpath(QStrin
 bool TFakeSysfs::AddTtyFolder(const QString &name) {
     const QDir root(dir_.path());
     const QString device = QStringLiteral("devices/") + name;
-    return root.mkpath(device) && QFile::link(root.filePath(device), root.filePath(QStringLiteral("class/tty/") + name));
+    return root.mkpath(device) &&
+           QFile::link(root.filePath(device), root.filePath(QStringLiteral("class/tty/") + name));
 }
 
 void TFakeSysfs::AddTty(const QString &name, const QString &driver) {

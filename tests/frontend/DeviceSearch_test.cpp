@@ -160,7 +160,8 @@ TEST_P(DeviceSearchFailTest, OtherPortsAreStillSearched) {
 INSTANTIATE_TEST_SUITE_P(
     Ports, DeviceSearchFailTest,
     ::testing::Values(TFailCase{"MissingPort", {"COM1", "COM2", "COM3"}, "Error opening serial port:COM2"},
-                      TFailCase{"PortListedTwice", {"COM1", "COM1", "COM3"}, "Error opening serial port:COM1"}),
+                      TFailCase{
+                          "PortListedTwice", {"COM1", "COM1", "COM3"}, "Error opening serial port:COM1"}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 // Only the twelve channel slots are used; every port failing still gives a single message.

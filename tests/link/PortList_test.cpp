@@ -78,7 +78,8 @@ void PrintTo(const TIniCase &c, std::ostream *os) { *os << c.Name; }
 
 QByteArray ManyChannelLines(int n) {
     QByteArray out = "x\n[Connection]\n";
-    for (int i = 0; i < n; ++i) out += "DEV" + QByteArray::number(i % 12 + 1) + "=COM" + QByteArray::number(i + 1) + "\n";
+    for (int i = 0; i < n; ++i)
+        out += "DEV" + QByteArray::number(i % 12 + 1) + "=COM" + QByteArray::number(i + 1) + "\n";
     return out;
 }
 
@@ -95,34 +96,96 @@ QStringList ComNames(int first, int last) {
     return out;
 }
 
-const QString kIgnoredChannel = QStringLiteral("ConfigQbg.ini line %1 ignored, no channel number 1..12 after DEV: %2");
+const QString kIgnoredChannel =
+    QStringLiteral("ConfigQbg.ini line %1 ignored, no channel number 1..12 after DEV: %2");
 
 const TIniCase kIniCases[] = {
-    {"CrLfLines", "; ports\r\n[Connection]\r\nTOTDEV=2\r\nDEV1=COM3\r\nDEV2=COM4\r\n", {"COM3", "COM4"}, "COM4", 2,
-     {{0, "COM3"}, {1, "COM4"}}, {}},
+    {"CrLfLines",
+     "; ports\r\n[Connection]\r\nTOTDEV=2\r\nDEV1=COM3\r\nDEV2=COM4\r\n",
+     {"COM3", "COM4"},
+     "COM4",
+     2,
+     {{0, "COM3"}, {1, "COM4"}},
+     {}},
     {"NoSection", "x\nDEV1=COM3\n", {}, kComboTextBefore, 0, {}, {}},
     {"EmptyFile", "", {}, kComboTextBefore, 0, {}, {}},
     {"SectionIsTheOnlyLine", "[Connection]", {}, kComboTextBefore, 0, {}, {}},
     {"SectionOnFirstLineOnly", "[Connection]\nDEV1=COM3\nDEV2=COM4\n", {}, kComboTextBefore, 0, {}, {}},
-    {"SectionAgainLater", "[Connection]\nDEV1=COM3\n[Connection]\nDEV2=COM5", {"COM5"}, "COM5", 1, {{1, "COM5"}}, {}},
+    {"SectionAgainLater",
+     "[Connection]\nDEV1=COM3\n[Connection]\nDEV2=COM5",
+     {"COM5"},
+     "COM5",
+     1,
+     {{1, "COM5"}},
+     {}},
     {"SectionNameIsCaseSensitive", "x\n[connection]\nDEV1=COM3\n", {}, kComboTextBefore, 0, {}, {}},
     {"LowerCaseKeyAndPort", "x\n[Connection]\ndev10=com7\n", {"COM7"}, "COM7", 1, {{9, "COM7"}}, {}},
-    {"TotdevReplacedByItemCount", "x\n[Connection]\nTOTDEV=5\nDEV1=COM1\nDEV2=COM2\nDEV3=COM3\n",
-     {"COM1", "COM2", "COM3"}, "COM3", 3, {{0, "COM1"}, {1, "COM2"}, {2, "COM3"}}, {}},
+    {"TotdevReplacedByItemCount",
+     "x\n[Connection]\nTOTDEV=5\nDEV1=COM1\nDEV2=COM2\nDEV3=COM3\n",
+     {"COM1", "COM2", "COM3"},
+     "COM3",
+     3,
+     {{0, "COM1"}, {1, "COM2"}, {2, "COM3"}},
+     {}},
     {"TotdevWithoutChannels", "x\n[Connection]\nTOTDEV=5\n", {}, kComboTextBefore, 0, {}, {}},
-    {"BadTotdevIgnored", "x\n[Connection]\nTOTDEV=five\nDEV1=COM1\n", {"COM1"}, "COM1", 1, {{0, "COM1"}},
-     {"ConfigQbg.ini line 3 ignored, TOTDEV is not an integer: TOTDEV=FIVE"}},
-    {"ChannelNumbersOutside1To12Ignored", "x\n[Connection]\nDEV0=COM1\nDEV13=COM2\nDEV=COM3\nDEVICE=COM4\nDEV12=COM9\n",
-     {"COM9"}, "COM9", 1, {{11, "COM9"}},
+    {"BadTotdevIgnored",
+     "x\n[Connection]\nTOTDEV=five\nDEV1=COM1\nTOTDEV\n",
+     {"COM1"},
+     "COM1",
+     1,
+     {{0, "COM1"}},
+     {"ConfigQbg.ini line 3 ignored, TOTDEV is not an integer: TOTDEV=FIVE",
+      "ConfigQbg.ini line 5 ignored, TOTDEV is not an integer: TOTDEV"}},
+    {"BlanksAroundEquals",
+     "x\n[Connection]\nDEV1 = COM3\nTOTDEV = 1\n",
+     {"COM3"},
+     "COM3",
+     1,
+     {{0, "COM3"}},
+     {}},
+    {"ChannelNumbersOutside1To12Ignored",
+     "x\n[Connection]\nDEV0=COM1\nDEV13=COM2\nDEV=COM3\nDEVICE=COM4\nDEV12=COM9\n",
+     {"COM9"},
+     "COM9",
+     1,
+     {{11, "COM9"}},
      {kIgnoredChannel.arg(3).arg("DEV0=COM1"), kIgnoredChannel.arg(4).arg("DEV13=COM2"),
       kIgnoredChannel.arg(5).arg("DEV=COM3"), kIgnoredChannel.arg(6).arg("DEVICE=COM4")}},
-    {"PortFromFirstC", "x\n[Connection]\nDEV3=COM12\nDEV4=PORT\n", {"COM12", ""}, "", 2, {{2, "COM12"}, {3, ""}}, {}},
-    {"OtherLinesIgnored", "x\n[Connection]\n; DEV1=COM1\nBAUD=9600\n\nDEV2=COM2\n", {"COM2"}, "COM2", 1, {{1, "COM2"}}, {}},
-    {"DuplicatePortsAndChannels", "x\n[Connection]\nDEV1=COM1\nDEV2=COM1\nDEV1=COM2\n", {"COM1", "COM1", "COM2"},
-     "COM2", 3, {{0, "COM2"}, {1, "COM1"}}, {}},
-    {"ThirteenItemsTwelveChannels", ManyChannelLines(13), ComNames(1, 13), "COM13", 12, ManyChannelPorts(13), {}},
-    {"ItemCountBeyondOneByteStaysTwelve", ManyChannelLines(256), ComNames(1, 256), "COM256", 12,
-     ManyChannelPorts(256), {}},
+    {"PortFromFirstC",
+     "x\n[Connection]\nDEV3=COM12\nDEV4=PORT\n",
+     {"COM12", ""},
+     "",
+     2,
+     {{2, "COM12"}, {3, ""}},
+     {}},
+    {"OtherLinesIgnored",
+     "x\n[Connection]\n; DEV1=COM1\nBAUD=9600\n\nDEV2=COM2\n",
+     {"COM2"},
+     "COM2",
+     1,
+     {{1, "COM2"}},
+     {}},
+    {"DuplicatePortsAndChannels",
+     "x\n[Connection]\nDEV1=COM1\nDEV2=COM1\nDEV1=COM2\n",
+     {"COM1", "COM1", "COM2"},
+     "COM2",
+     3,
+     {{0, "COM2"}, {1, "COM1"}},
+     {}},
+    {"ThirteenItemsTwelveChannels",
+     ManyChannelLines(13),
+     ComNames(1, 13),
+     "COM13",
+     12,
+     ManyChannelPorts(13),
+     {}},
+    {"ItemCountBeyondOneByteStaysTwelve",
+     ManyChannelLines(256),
+     ComNames(1, 256),
+     "COM256",
+     12,
+     ManyChannelPorts(256),
+     {}},
 };
 
 class PortListIniTest : public PortListTest, public ::testing::WithParamInterface<TIniCase> {};
@@ -141,7 +204,8 @@ TEST_P(PortListIniTest, FillsComboCountAndChannelPorts) {
     EXPECT_EQ(gChannelCount, c.Count);
     for (int ch = 0; ch < kChannelCountMax; ++ch) {
         const auto it = c.CommNames.find(ch);
-        EXPECT_EQ(CommName(ch), it == c.CommNames.end() ? QStringLiteral("COM2") : it->second) << "channel " << ch;
+        EXPECT_EQ(CommName(ch), it == c.CommNames.end() ? QStringLiteral("COM2") : it->second)
+            << "channel " << ch;
     }
     EXPECT_EQ(Messages(), c.Log);
 }
@@ -169,6 +233,8 @@ TEST(PortListValue, ValueAfterFirstEquals) {
     EXPECT_EQ(value, "3=4");
     EXPECT_TRUE(ValueAfterEquals("TOTDEV=", value));
     EXPECT_EQ(value, "");
+    EXPECT_TRUE(ValueAfterEquals("=7", value));
+    EXPECT_EQ(value, "7");
 }
 
 // ---- The system's serial ports ------------------------------------------------------------------
