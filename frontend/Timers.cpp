@@ -11,7 +11,9 @@ namespace quenby {
 namespace {
 
 // These operations report no progress of their own, so the clock moves their gauges.
-bool ClockDrivesGauge(std::uint8_t step) { return step == stBlankCheck || step == stErase || step == stVerify; }
+bool ClockDrivesGauge(std::uint8_t step) {
+    return step == stBlankCheck || step == stErase || step == stVerify;
+}
 
 void TickChannel(int channel) {
     // A busy channel whose counter is already 0 is due now; counting it down again would wrap

@@ -1,10 +1,10 @@
 // Gauge and log-memo layout for every number of listed ports.
 
+#include "frontend/ChannelLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "frontend/ChannelLayout.h"
 
 namespace quenby {
 namespace {

@@ -1,11 +1,12 @@
 // The hang-up event of a channel: the port closes, the box is gone, the port combo box moves on;
 // and end to end, a box that hangs up mid-Auto beside one that finishes.
 
+#include "frontend/SerialEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
-#include "frontend/SerialEvents.h"
 #include "frontend/Timers.h"
 #include "link/RxPath.h"
 #include "link/SPCOMMA.h"

@@ -1,6 +1,8 @@
 // The two timers' ticks, called directly: the reply time-out and gauge clock of every busy
 // channel, and the start-up tick with its device search and command-line download.
 
+#include "frontend/Timers.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <QStringList>
 #include <vector>
 
-#include "frontend/Timers.h"
 #include "link/LogLines.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/ScriptedPrompts.h"
@@ -20,7 +21,8 @@ const QString kTimeOut = QStringLiteral("Operation Time Out!");
 
 // The channel marks ("C3") of the log's lines, in order.
 QStringList ChannelMarks(const ILogSink &log) {
-    static const QRegularExpression mark(QStringLiteral("^> \\d\\d:\\d\\d:\\d\\d (C\\d+): Operation Time Out!$"));
+    static const QRegularExpression mark(
+        QStringLiteral("^> \\d\\d:\\d\\d:\\d\\d (C\\d+): Operation Time Out!$"));
     QStringList out;
     for (const QString &line : log.Lines()) out << mark.match(line).captured(1);
     return out;
@@ -83,15 +85,16 @@ TEST_P(GaugeClockTest, MovesOnlyTheGaugesOfOperationsWithoutProgressOfTheirOwn) 
     EXPECT_EQ(gChannelBusy[kCh], 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, GaugeClockTest,
-    ::testing::Values(TGaugeClockCase{"BlankCheck", stBlankCheck, true}, TGaugeClockCase{"Erase", stErase, true},
-                      TGaugeClockCase{"Verify", stVerify, true}, TGaugeClockCase{"Program", stProgram, false},
-                      TGaugeClockCase{"Download", stDownload, false},
-                      TGaugeClockCase{"UicrWrite", stUicrWrite, false},
-                      TGaugeClockCase{"ReadFlash", stReadFlash, false},
-                      TGaugeClockCase{"BarcodeWrite", stBarcodeWrite, false}),
-    [](const auto &info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Steps, GaugeClockTest,
+                         ::testing::Values(TGaugeClockCase{"BlankCheck", stBlankCheck, true},
+                                           TGaugeClockCase{"Erase", stErase, true},
+                                           TGaugeClockCase{"Verify", stVerify, true},
+                                           TGaugeClockCase{"Program", stProgram, false},
+                                           TGaugeClockCase{"Download", stDownload, false},
+                                           TGaugeClockCase{"UicrWrite", stUicrWrite, false},
+                                           TGaugeClockCase{"ReadFlash", stReadFlash, false},
+                                           TGaugeClockCase{"BarcodeWrite", stBarcodeWrite, false}),
+                         [](const auto &info) { return std::string(info.param.Name); });
 
 // Whatever an idle channel's counter holds, the clock leaves the channel alone.
 TEST_F(Timer1Test, IdleChannelNeverTimesOut) {
@@ -242,7 +245,8 @@ TEST_F(Timer2Test, MissingProjectIsLoggedAndShownOnce) {
     const QString msg = QStringLiteral("File of %1 is not found!").arg(project);
     EXPECT_EQ(events, (QStringList{"find", "stop"}));
     ASSERT_EQ(log.Lines().size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^> \\d\\d:\\d\\d:\\d\\d ") + QRegularExpression::escape(msg) + u'$')
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^> \\d\\d:\\d\\d:\\d\\d ") +
+                                   QRegularExpression::escape(msg) + u'$')
                     .match(log.Lines().first())
                     .hasMatch())
         << log.Lines().first().toStdString();
