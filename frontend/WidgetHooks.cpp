@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -53,6 +55,26 @@ QStringList TMemoLog::Lines() const {
 }
 
 void TMemoLog::Clear() { memo_->clear(); }
+
+void TComboBoxCOM::Clear() { combo_->clear(); }
+
+void TComboBoxCOM::AddItem(const QString &name) { combo_->addItem(name); }
+
+int TComboBoxCOM::Count() const { return combo_->count(); }
+
+QString TComboBoxCOM::Item(int index) const { return combo_->itemText(index); }
+
+void TComboBoxCOM::SetText(const QString &text) {
+    // A combo box without an edit shows only its items, so the text stands in as the placeholder.
+    if (QLineEdit *edit = combo_->lineEdit()) {
+        edit->setText(text);
+    } else {
+        combo_->setPlaceholderText(text);
+        combo_->setCurrentIndex(-1);
+    }
+}
+
+void TComboBoxCOM::SelectItem(int index) { combo_->setCurrentIndex(index); }
 
 void TAppBeep::Beep() { QApplication::beep(); }
 

@@ -1,13 +1,16 @@
 #pragma once
-// The engine's gauge, log and beep hooks on real widgets: a progress bar, the log memo and the
-// application's beep.
+// The engine's gauge, log and beep hooks on real widgets (a progress bar, the log memo, the
+// application's beep) and the port combo box behind the port list's interfaces.
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
+#include "frontend/SerialEvents.h"
 #include "link/EngineHooks.h"
+#include "link/PortList.h"
 
+class QComboBox;
 class QPlainTextEdit;
 class QProgressBar;
 
@@ -44,6 +47,21 @@ public:
 
 private:
     QPlainTextEdit *memo_;
+};
+
+// The port combo box as the port list and the hang-up event see it.
+class TComboBoxCOM final : public IPortCombo, public IComboBoxCOM {
+public:
+    explicit TComboBoxCOM(QComboBox *combo) : combo_(combo) {}
+    void Clear() override;
+    void AddItem(const QString &name) override;
+    int Count() const override;
+    QString Item(int index) const override;
+    void SetText(const QString &text) override;
+    void SelectItem(int index) override;
+
+private:
+    QComboBox *combo_;
 };
 
 // The system beep through the application.
