@@ -42,10 +42,6 @@ constexpr std::array<THangupSlot, kChannelCountMax> kHangupSlots{
     &TProgrammerVQx::SPxComm9RequestHangup, &TProgrammerVQx::SPxCommARequestHangup,
     &TProgrammerVQx::SPxCommBRequestHangup, &TProgrammerVQx::SPxCommCRequestHangup};
 
-// Line settings of every channel's component.
-constexpr std::uint32_t kBoxBaudRate = 1000000;
-constexpr std::uint32_t kBoxReadInterval = 3;
-
 }  // namespace
 
 TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
@@ -93,8 +89,6 @@ void TProgrammerVQx::ConnectControls() {
 void TProgrammerVQx::ConnectSerialEvents() {
     for (int ch = 0; ch < kChannelCountMax; ++ch) {
         TComm *comm = ChannelComm(ch);
-        comm->SetBaudRate(kBoxBaudRate);
-        comm->SetReadIntervalTimeout(kBoxReadInterval);
         const TReceiveSlot receive = kReceiveSlots[ch];
         const THangupSlot hangup = kHangupSlots[ch];
         comm->OnReceiveData = [this, receive](TComm *s, const std::uint8_t *b, std::uint16_t n) {
