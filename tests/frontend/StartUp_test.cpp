@@ -81,6 +81,13 @@ TEST_F(StartUpTest, RunsTheWindowStepsInOrderAndLeavesTheStartState) {
     gOnlineCounter = 9;
     gFoundCount = 3;
     gChipFamily = '$';
+    gUicrViewDirty = gOptNvmData = gChipHasNfc = gNetUicrHasData = gChipIsOtp = gOptWriteProtected = 1;
+    gChipSeries = 0x30;
+    gChipSubType = 0x10;
+    gSclkCode = gControlFlags = gOpFlags = gPowerFlags = 2;
+    gDataCrc32Lo = gDataCrc32Hi = gAuxCrc = gAuxAcc = 0x1234;
+    gNetFlashSizeKB = gNetUicrSize = 4;
+    gFlashStart = gNetFlashStart = gNetFlashEnd = gExtraRangeStart = gExtraRangeEnd = 0x1000;
     gImageBuf[0x1FFFFF] = 0;
     gConfigBuf[8191] = 0;
     Run();
@@ -92,6 +99,15 @@ TEST_F(StartUpTest, RunsTheWindowStepsInOrderAndLeavesTheStartState) {
     EXPECT_EQ(view.sncCaption, "Use BarCode Prog. Mode");
     EXPECT_EQ(gFileLoaded + gChipSelected + gOptWriteUicr + gWriteAreaFlags, 0);
     EXPECT_EQ(gFlashEnd, 0u);
+    for (const std::uint32_t v :
+         {std::uint32_t{gUicrViewDirty}, std::uint32_t{gOptNvmData}, std::uint32_t{gChipHasNfc},
+          std::uint32_t{gNetUicrHasData}, std::uint32_t{gChipIsOtp}, std::uint32_t{gOptWriteProtected},
+          std::uint32_t{gChipSeries}, std::uint32_t{gChipSubType}, std::uint32_t{gSclkCode},
+          std::uint32_t{gControlFlags}, std::uint32_t{gOpFlags}, std::uint32_t{gPowerFlags},
+          std::uint32_t{gDataCrc32Lo}, std::uint32_t{gDataCrc32Hi}, std::uint32_t{gAuxCrc}, std::uint32_t{gAuxAcc},
+          std::uint32_t{gNetFlashSizeKB}, std::uint32_t{gNetUicrSize}, gFlashStart, gNetFlashStart, gNetFlashEnd,
+          gExtraRangeStart, gExtraRangeEnd})
+        EXPECT_EQ(v, 0u);
     EXPECT_EQ(gOnlineCounter, 0);
     EXPECT_EQ(gLockWord, 0xFFFF);
     EXPECT_EQ(gFlashPageSize, 1024);
