@@ -26,14 +26,22 @@ void ReportOverflow(int channel) { LogChannelLine(QString::fromLatin1(kRxOverflo
 // loaded yet (gFwFileValid stays 0), so identification never gets this far.
 void StartUpgradeFromIdentification(int channel) { (void)channel; }
 
+// The ten characters shown after the model text. A zero byte among them would cut the log line
+// short while the info panel shows all ten, so it is shown as a blank in both.
+QString IdentExtraText(int channel) {
+    const auto *bytes = reinterpret_cast<const char *>(gTxFrameBuf[channel].data() + kIdentExtraOffset);
+    QString extra = QString::fromLatin1(bytes, kIdentExtraLen);
+    extra.replace(QChar(u'\0'), QChar(u' '));
+    return extra;
+}
+
 void RegisterBox(const QString &boxText, int channel) {
     gFoundCount = static_cast<std::uint8_t>(gFoundCount + 1);
     gChannelPresent[channel] = 1;
     gChannelStep[channel] = stIdle;
     gChannelTimeout[channel] = kRxRearmTicks;
     EngineWindow().EnableGauge(channel);
-    const auto *extraBytes = reinterpret_cast<const char *>(gTxFrameBuf[channel].data() + kIdentExtraOffset);
-    const QString extra = QString::fromLatin1(extraBytes, kIdentExtraLen);
+    const QString extra = IdentExtraText(channel);
     EngineWindow().ShowInfoPanel(boxText + extra);
     LogChannelLine(FormatText(kFoundDeviceFormat, boxText, extra), channel);
 }

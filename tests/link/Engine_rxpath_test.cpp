@@ -188,6 +188,36 @@ TEST_F(RxPathTest, IdentificationRegistersTheBox) {
     EXPECT_EQ(window.EnabledGauges, std::vector<int>{4});
 }
 
+struct TExtraCase {
+    const char *Name;
+    std::string Extra;  // the ten bytes at 14..23
+    const char *Shown;  // as the log line and the info panel show them
+};
+
+class IdentExtraTest : public RxPathTest, public ::testing::WithParamInterface<TExtraCase> {};
+
+// The log line and the info panel show the same ten characters, a zero byte as a blank.
+TEST_P(IdentExtraTest, LogLineAndInfoPanelShowTheSameTenCharacters) {
+    const TExtraCase &c = GetParam();
+    TRecordingWindow window;
+    SetEngineWindow(&window);
+    Feed(Frame(boxsim::MakeIdentReply("Quenby310VQ V1.1", c.Extra)));
+    SetEngineWindow(nullptr);
+    const QString shown = QString::fromLatin1(c.Shown);
+    ASSERT_EQ(shown.size(), kIdentExtraLen);
+    EXPECT_EQ(ChannelMessages(log, 0), QStringList{QStringLiteral("Found Device : Quenby310VQ V1.1 ") + shown + u'!'});
+    EXPECT_EQ(window.InfoPanel, QStringLiteral("Quenby310VQ V1.1") + shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extras, IdentExtraTest,
+    ::testing::Values(TExtraCase{"Printable", "SN00012345", "SN00012345"},
+                      TExtraCase{"ZeroInside", std::string("SN\0\0" "012345", 10), "SN  012345"},
+                      TExtraCase{"ZeroFirst", std::string("\0N00012345", 10), " N00012345"},
+                      TExtraCase{"AllZero", std::string(10, '\0'), "          "},
+                      TExtraCase{"HighBytes", "\xC4\xD6\xDC" "Box-001", "\xC4\xD6\xDC" "Box-001"}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
 struct TIdentCase {
     const char *Name;
     Bytes Packet;
