@@ -92,6 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {kInitLine, kBlankLine},
                  {5}},
         TCutCase{"DoubledOpeningFlag", {Cat({{0xC0}, InitFrame()})}, {kInitLine}, {0}},
+        // The byte behind the held flag is left from the last frame, a flag too; it is not read.
+        TCutCase{"OpeningFlagEndsAChunk",
+                 {Cat({{0xC0}, InitFrame()}), {0xC0}, Slice(InitFrame(), 1, InitFrame().size())},
+                 {kInitLine, kInitLine},
+                 {0, 1, 0}},
         TCutCase{"JunkOutsideFramesIsNotHeld",
                  {{0x11, 0x22, 0x33}, Cat({{0x44, 0x55}, kHalfInit}), kRestInit},
                  {kInitLine},

@@ -80,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(ChunkSizes, RxChunkingTest,
 struct TPacketSizeCase {
     const char *Name;
     std::size_t PacketLen;
+    std::uint8_t Pad;  // the byte the packet is padded with; 0xC0 takes two bytes on the wire
+    bool PlainTail;    // one more plain byte behind the padding
+    std::size_t WireLen;
     QStringList Expected;
 };
 
@@ -87,14 +90,16 @@ void PrintTo(const TPacketSizeCase &c, std::ostream *os) { *os << c.Name; }
 
 class RxPacketSizeTest : public RxLimitsTest, public ::testing::WithParamInterface<TPacketSizeCase> {};
 
-// A status packet padded to the given length: the packet buffer takes 6144 bytes; a longer
-// packet is dropped with the overflow line and the frame behind it is still handled.
-TEST_P(RxPacketSizeTest, PacketLongerThanThePacketBufferIsDroppedWithOneLine) {
+// A status packet padded to the given length: the packet buffer takes 6144 bytes and the frame
+// buffer 8704 wire bytes; a longer packet or frame is dropped with the overflow line and the
+// frame behind it is still handled.
+TEST_P(RxPacketSizeTest, PacketOrFrameTooLongIsDroppedWithOneLine) {
     const TPacketSizeCase &c = GetParam();
     Bytes packet = boxsim::MakeStatusPacket(0x10, 0, 0, 0);
-    packet.resize(c.PacketLen, 0x55);
+    packet.resize(c.PacketLen, c.Pad);
+    if (c.PlainTail) packet.push_back(0x55);
     Bytes stream = Framed(packet);
-    ASSERT_LE(stream.size(), kRxFrameBufSize);
+    ASSERT_EQ(stream.size(), c.WireLen);
     boxsim::AppendSlipFrame(boxsim::MakeStatusPacket(0x20, 0, 0, 0), stream);
 
     FeedInChunks(stream, kRxChunkMax);
@@ -105,9 +110,15 @@ TEST_P(RxPacketSizeTest, PacketLongerThanThePacketBufferIsDroppedWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, RxPacketSizeTest,
-    ::testing::Values(TPacketSizeCase{"FillsThePacketBuffer", kTxFrameBufSize, {kInitLine, kBlankLine}},
-                      TPacketSizeCase{"OneByteTooLong", kTxFrameBufSize + 1, {kOverflowLine, kBlankLine}},
-                      TPacketSizeCase{"FillsTheFrameBuffer", kRxFrameBufSize - 2, {kOverflowLine, kBlankLine}}),
+    ::testing::Values(
+        TPacketSizeCase{"FillsThePacketBuffer", kTxFrameBufSize, 0x55, false, kTxFrameBufSize + 2,
+                        {kInitLine, kBlankLine}},
+        TPacketSizeCase{"OneBytePastThePacketBuffer", kTxFrameBufSize, 0x55, true, kTxFrameBufSize + 3,
+                        {kOverflowLine, kBlankLine}},
+        TPacketSizeCase{"FillsTheFrameBuffer", kRxFrameBufSize / 2 + 3, 0xC0, false, kRxFrameBufSize,
+                        {kInitLine, kBlankLine}},
+        TPacketSizeCase{"OneBytePastTheFrameBuffer", kRxFrameBufSize / 2 + 3, 0xC0, true, kRxFrameBufSize + 1,
+                        {kOverflowLine, kBlankLine}}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 }  // namespace
