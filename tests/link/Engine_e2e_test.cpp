@@ -1,7 +1,8 @@
 // The whole engine against simulated boxes over pseudo-terminals: identification, Download,
 // Auto Program with every follow-on write, failures at each step, damaged and silent replies,
 // hang-up, and the status packets that count results. Operations are started the way the front
-// end starts them; the 10 ms timer is stood in for by counting its ticks by hand.
+// end starts them; the 10 ms timer and the hang-up handler belong to the main window and are not
+// stood in for here.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,8 @@ std::vector<std::uint8_t> ImageBytes(std::size_t offset, std::size_t len) {
     return {gImageBuf.begin() + static_cast<std::ptrdiff_t>(offset),
             gImageBuf.begin() + static_cast<std::ptrdiff_t>(offset + len)};
 }
+// The image of the chip's whole flash, from its flash start.
+std::vector<std::uint8_t> FlashImage() { return ImageBytes(gFlashStart, gFlashSizeKB * 1024u); }
 std::vector<std::uint8_t> ConfigBytes(std::size_t len) {
     return {gConfigBuf.begin(), gConfigBuf.begin() + static_cast<std::ptrdiff_t>(len)};
 }
@@ -65,6 +68,7 @@ protected:
         ASSERT_TRUE(IdentifyAll());
         for (int ch = 0; ch < n; ++ch) ASSERT_TRUE(WaitBoxReceived(ch, 1));
         for (int ch = 0; ch < n; ++ch) Box(ch).ClearReceived();
+        for (int ch = 0; ch < n; ++ch) Gauge(ch).ClearTrail();
         log.Clear();
     }
     // The box's record once it holds as many packets as expected.
@@ -72,9 +76,9 @@ protected:
         EXPECT_TRUE(WaitBoxReceived(ch, expected));
         return Box(ch).Commands();
     }
+    // The box keeps block n at n KB of its flash; the image holds it at the flash start + n KB.
     void ExpectFlashProgrammed(int ch) {
-        const std::size_t len = gFlashSizeKB * 1024u;
-        EXPECT_EQ(Box(ch).Read(TArea::Flash, 0, len), ImageBytes(0, len)) << "channel " << ch;
+        EXPECT_EQ(Box(ch).Read(TArea::Flash, 0, gFlashSizeKB * 1024u), FlashImage()) << "channel " << ch;
     }
 };
 
@@ -117,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, IdentFailTest,
     ::testing::Values(
         TIdentFailCase{"OtherModel", "Quenby300VQ", {}},
-        TIdentFailCase{"TruncatedReply", "Quenby310VQ", {TFault{.kind = TFaultKind::ShortReply, .cmd = kLinkCheck, .count = 30}}},
-        TIdentFailCase{"Silence", "Quenby310VQ", {TFault{.kind = TFaultKind::Silence, .cmd = kLinkCheck}}}),
+        TIdentFailCase{"TruncatedReply", "Quenby310VQ", {TFault{.kind = TFaultKind::ShortReply, .cmd = kLinkCheck, .count = 30}}}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 // ---- Download ---------------------------------------------------------------------------------
@@ -135,8 +138,9 @@ struct TDownloadCase {
 
 class DownloadTest : public EngineE2E, public ::testing::WithParamInterface<TDownloadCase> {};
 
-// Three channels download at once; each box ends up with the project block, the image and the
-// option block, and gets the box restart.
+// Three channels download at once; each box ends up with the project block, the image from the
+// chip's flash start and the option block, and gets the box restart. The gauge shows the KB
+// index + 1 after every image block.
 TEST_P(DownloadTest, SendsProjectImageAndOptionBlockThenRestarts) {
     const TDownloadCase &c = GetParam();
     LoadTestChip(c.Chip);
@@ -149,6 +153,7 @@ TEST_P(DownloadTest, SendsProjectImageAndOptionBlockThenRestarts) {
 
     const auto blocks = ProgramBlocks(c.Chip.FlashKB, 0x55);
     const auto expected = Join({blocks, c.OptionBlock, {kBoxRestart}});
+    const std::size_t len = c.Chip.FlashKB * 1024u;
     for (int ch = 0; ch < 3; ++ch) {
         auto cmds = CommandsOf(ch, expected.size() + 1);
         ASSERT_EQ(cmds.size(), expected.size() + 1);
@@ -156,17 +161,18 @@ TEST_P(DownloadTest, SendsProjectImageAndOptionBlockThenRestarts) {
         cmds.erase(cmds.begin());
         EXPECT_EQ(cmds, expected) << "channel " << ch;
         EXPECT_EQ(ChannelMessages(log, ch), c.OptionLine + Msgs{QStringLiteral("Download Success!")});
-        const std::size_t len = c.Chip.FlashKB * 1024u;
-        EXPECT_EQ(Box(ch).Read(TArea::StoredImage, 0, len), ImageBytes(0, len));
+        EXPECT_EQ(Box(ch).Read(TArea::StoredImage, 0, len), FlashImage());
         if (!c.OptionBlock.empty()) {
             const auto stored = Box(ch).Read(c.StoredArea, c.StoredArea == TArea::StoredImage ? len : 0, 4096);
             EXPECT_EQ(stored, c.FromConfig ? ConfigBytes(4096) : ImageBytes(gNvmStart, 4096));
         }
-        EXPECT_EQ(gauges[ch].ForeColor(), kGaugeBlue);
-        EXPECT_EQ(gauges[ch].Progress(), gauges[ch].MaxValue());
+        EXPECT_EQ(Gauge(ch).ForeColor(), kGaugeBlue);
+        EXPECT_EQ(Gauge(ch).Trail(), QStringLiteral("p1 m18 p1 p5 p9 p13 p17 p18"));
     }
 }
 
+const std::vector<TCommand> kCcxBlock{{0x55, 16}};
+const Msgs kCcxLine{QStringLiteral("Download CCx Configuration Data......")};
 
 INSTANTIATE_TEST_SUITE_P(
     Chips, DownloadTest,
@@ -179,13 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
                       {QStringLiteral("Download UICR/OTP Data......")},
                       TArea::StoredOption,
                       true},
-        TDownloadCase{"CcxConfigurationBlock",
-                      {'#', 0x60, 0, 16},
-                      false,
-                      {{0x55, 16}},
-                      {QStringLiteral("Download CCx Configuration Data......")},
-                      TArea::StoredImage,
-                      true},
+        TDownloadCase{"CcxConfigurationBlock", {'#', 0x60, 0, 16}, false, kCcxBlock, kCcxLine, TArea::StoredImage, true},
+        TDownloadCase{"CcxSeries64ConfigurationBlock", {'#', 0x64, 0, 16}, false, kCcxBlock, kCcxLine,
+                      TArea::StoredImage, true},
+        TDownloadCase{"TiOtherSeriesWithoutOptionBlock", {'#', 0x10, 0, 16}, false, {}, {}, TArea::StoredOption, true},
+        TDownloadCase{"TiSeries70ImageFromItsFlashStart", {'#', 0x70, 0, 16}, false, {}, {}, TArea::StoredOption, true},
         TDownloadCase{"NvmDataBlock",
                       {'$', 0x10, 0, 16},
                       true,
@@ -213,6 +217,7 @@ struct TAutoCase {
     std::size_t OptionBytes = 0;  // bytes of the option area the box must hold
     bool Verified = true;
     std::vector<TFault> Faults{};  // armed on every box
+    const char *Gauge = nullptr;   // every position and maximum of the gauge, where pinned
 };
 
 const QString kBlankLine = QStringLiteral("Chip is blank, starting programming......");
@@ -261,7 +266,10 @@ TEST_P(AutoProgramTest, RunsTheSequenceOfTheChip) {
         }
         EXPECT_EQ(gChannelBusy[ch], 0);
         EXPECT_EQ(gChannelStep[ch], stIdle);
-        EXPECT_EQ(gauges[ch].ForeColor(), kGaugeBlue);
+        EXPECT_EQ(Gauge(ch).ForeColor(), kGaugeBlue);
+        if (c.Gauge) {
+            EXPECT_EQ(Gauge(ch).Trail(), QString::fromLatin1(c.Gauge)) << "channel " << ch;
+        }
     }
     EXPECT_EQ(window.SerialSteps, 2);
     EXPECT_EQ(gOnlineCounter, c.Verified ? 2 : 0);
@@ -277,14 +285,16 @@ INSTANTIATE_TEST_SUITE_P(
                   .Chip = {'$', 0x30, 0, 16},
                   .Head = {kBlankCheck},
                   .Tail = {kVerify, kJobRestart},
-                  .Messages = {kBlankLine, kFlashDone, kVerifyStart, kVerifyDone}},
+                  .Messages = {kBlankLine, kFlashDone, kVerifyStart, kVerifyDone},
+                  .Gauge = "p1 m1000 p1 m16 p4 p8 p12 p16 p1 m2000 p2000 p2000"},
         TAutoCase{.Name = "NotBlankChipIsErasedFirst",
                   .Chip = {'$', 0x30, 0, 16},
                   .State = TChipState::NotBlank,
                   .Head = {kBlankCheck, kErase},
                   .Tail = {kVerify, kJobRestart},
                   .Messages = {QStringLiteral("Chip is not blank, Do Erasing......"), kErased, kProgramStart, kFlashDone,
-                               kVerifyStart, kVerifyDone}},
+                               kVerifyStart, kVerifyDone},
+                  .Gauge = "p1 m1000 p1 m500 p1 m16 p4 p8 p12 p16 p1 m2000 p2000 p2000"},
         TAutoCase{.Name = "ProtectedChipIsErasedFirst",
                   .Chip = {'$', 0x30, 0, 16},
                   .State = TChipState::Protected,
@@ -347,12 +357,24 @@ INSTANTIATE_TEST_SUITE_P(
                   .Messages = {kBlankLine, kFlashDone, kVerifyStart, kVerifyDone,
                                QStringLiteral("Write CC26x Configuration Page Data......"), kUicrDone, kSuccess},
                   .OptionBytes = 4096},
-        TAutoCase{.Name = "TiLowSeriesWritesProtectedUicr",
-                  .Chip = {'#', 0x10, 0, 16},
+        TAutoCase{.Name = "TiCcxSeries64WritesConfigurationPage",
+                  .Chip = {'#', 0x64, 0, 16},
+                  .Head = {kBlankCheck},
+                  .Tail = {kVerify, kWriteProtected},
+                  .Messages = {kBlankLine, kFlashDone, kVerifyStart, kVerifyDone,
+                               QStringLiteral("Write CC26x Configuration Page Data......"), kUicrDone, kSuccess},
+                  .OptionBytes = 4096},
+        TAutoCase{.Name = "TiSeries20WritesProtectedUicr",
+                  .Chip = {'#', 0x20, 0, 16},
                   .Head = {kBlankCheck},
                   .Tail = {kVerify, kWriteUicr, kJobRestart},
                   .Messages = {kBlankLine, kFlashDone, kVerifyStart, kVerifyDone, kProtectedStart, kProtectedDone},
                   .OptionBytes = 2048},
+        TAutoCase{.Name = "TiSeries30RestartsAfterVerify",
+                  .Chip = {'#', 0x30, 0, 16},
+                  .Head = {kBlankCheck},
+                  .Tail = {kVerify, kJobRestart},
+                  .Messages = {kBlankLine, kFlashDone, kVerifyStart, kVerifyDone}},
         TAutoCase{.Name = "TiHighSeriesRestartsAfterVerify",
                   .Chip = {'#', 0x40, 0, 16},
                   .Head = {kBlankCheck},
@@ -362,7 +384,8 @@ INSTANTIATE_TEST_SUITE_P(
                   .Chip = {'#', 0x70, 0, 16},
                   .Head = {kErase},
                   .Tail = {kVerify, kJobRestart},
-                  .Messages = {kErased, kProgramStart, kFlashDone, kVerifyStart, kVerifyDone}},
+                  .Messages = {kErased, kProgramStart, kFlashDone, kVerifyStart, kVerifyDone},
+                  .Gauge = "p1 m500 p1 m16 p4 p8 p12 p16 p1 m2000 p2000 p2000"},
         TAutoCase{.Name = "NvmDataWrittenBeforeVerify",
                   .Chip = {'$', 0x30, 0, 16},
                   .NvmData = true,
@@ -428,7 +451,7 @@ TEST_P(SingleOperationTest, EndsAfterItsOwnReply) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(CommandsOf(0, c.Commands.size()), c.Commands);
     EXPECT_EQ(ChannelMessages(log, 0), c.Messages);
-    EXPECT_EQ(gauges[0].ForeColor(), c.Failed ? kGaugeRed : kGaugeBlue);
+    EXPECT_EQ(Gauge(0).ForeColor(), c.Failed ? kGaugeRed : kGaugeBlue);
     EXPECT_EQ(gOnlineCounter, 0);
 }
 
@@ -469,7 +492,7 @@ struct TFailCase {
 
 // The verification check values the box reports for the image that was programmed.
 Msgs ChecksumLines() {
-    const auto flash = ImageBytes(0, 16 * 1024);
+    const auto flash = FlashImage();
     const auto crc = boxsim::Crc16(flash);
     const auto acc = static_cast<std::uint16_t>(0u - boxsim::Sum16(flash));
     const QString pair = QString::asprintf("0x%04X, 0x%04X.", acc, crc);
@@ -483,7 +506,7 @@ class AutoFailureTest : public EngineE2E, public ::testing::WithParamInterface<T
 TEST_P(AutoFailureTest, EndsTheChannelRedAndLeavesTheOthers) {
     const TFailCase &c = GetParam();
     LoadTestChip({'$', 0x30, 0, 16});
-    const auto flash = ImageBytes(0, 16 * 1024);
+    const auto flash = FlashImage();
     gFlashCrc = boxsim::Crc16(flash);
     gFlashAcc = static_cast<std::uint16_t>(0u - boxsim::Sum16(flash));
     ReadyChannels(2);
@@ -498,11 +521,11 @@ TEST_P(AutoFailureTest, EndsTheChannelRedAndLeavesTheOthers) {
     const Msgs lines = ChannelMessages(log, 0);
     ASSERT_GE(lines.size(), last.size());
     EXPECT_EQ(lines.mid(lines.size() - last.size()), last) << lines.join(u'|').toStdString();
-    EXPECT_EQ(gauges[0].ForeColor(), kGaugeRed);
+    EXPECT_EQ(Gauge(0).ForeColor(), kGaugeRed);
     EXPECT_EQ(gChannelStep[0], stIdle);
 
     EXPECT_EQ(ChannelMessages(log, 1).last(), kVerifyDone);
-    EXPECT_EQ(gauges[1].ForeColor(), kGaugeBlue);
+    EXPECT_EQ(Gauge(1).ForeColor(), kGaugeBlue);
     ExpectFlashProgrammed(1);
     EXPECT_EQ(gOnlineCounter, 1);
 }
@@ -539,9 +562,10 @@ INSTANTIATE_TEST_SUITE_P(
         TFailCase{"StatusReplyTooShort", TChipState::Blank,
                   {TFault{.kind = TFaultKind::ShortReply, .cmd = 0x95, .param = 8, .count = 8}}, kUpToBlock8,
                   {kBlankLine, QStringLiteral("Packet checksum error!")}},
+        // 15 bytes: one short of the six data bytes and the check word.
         TFailCase{"MismatchReplyTooShortForItsCheckValues",
                   TChipState::Blank,
-                  {StatusOn(0x93, 0x55, 0x34), TFault{.kind = TFaultKind::ShortReply, .cmd = 0x93, .param = 0x55, .count = 12}},
+                  {StatusOn(0x93, 0x55, 0x34), TFault{.kind = TFaultKind::ShortReply, .cmd = 0x93, .param = 0x55, .count = 13}},
                   kUpToVerify,
                   {kVerifyStart, QStringLiteral("Packet checksum error!")}}),
     [](const auto &info) { return std::string(info.param.Name); });
@@ -555,9 +579,9 @@ struct TSilentCase {
 
 class SilentReplyTest : public EngineE2E, public ::testing::WithParamInterface<TSilentCase> {};
 
-// A reply that is lost or does not decode leaves the channel waiting; the last chunk re-armed
-// the time-out to 500 ticks, after which the timer ends the channel.
-TEST_P(SilentReplyTest, EndsByTheTimeout) {
+// A reply that is lost or does not decode ends nothing and sends nothing: the channel waits in
+// its step, blue, with the time-out the last chunk re-armed, for the 10 ms timer to end it.
+TEST_P(SilentReplyTest, LeavesTheChannelWaitingForTheTimer) {
     LoadTestChip({'$', 0x30, 0, 16});
     ReadyChannels(1);
     Box(0).InjectFault(GetParam().Fault);
@@ -565,10 +589,12 @@ TEST_P(SilentReplyTest, EndsByTheTimeout) {
     ASSERT_TRUE(WaitBoxReceived(0, kUpToBlock8.size()));
     ASSERT_TRUE(SyncWithBox(0));
     EXPECT_EQ(gChannelBusy[0], 1);
-    EXPECT_EQ(RunTimeoutTicks(0), kRxRearmTicks);
-    EXPECT_EQ(ChannelMessages(log, 0).last(), QStringLiteral("Operation Time Out!"));
-    EXPECT_EQ(ChannelMessages(log, 0).filter(QStringLiteral("error")), Msgs{});
-    EXPECT_EQ(gauges[0].ForeColor(), kGaugeRed);
+    EXPECT_EQ(gChannelStep[0], stProgram);
+    EXPECT_EQ(gChannelTimeout[0], kRxRearmTicks);
+    const Msgs lines = ChannelMessages(log, 0);
+    ASSERT_EQ(lines.size(), 2);  // the blank line and the sync marker
+    EXPECT_EQ(lines.first(), kBlankLine);
+    EXPECT_EQ(Gauge(0).ForeColor(), kGaugeBlue);
     EXPECT_EQ(Box(0).Commands(), kUpToBlock8);
 }
 
@@ -580,20 +606,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   TFault{.kind = TFaultKind::ShortPacket, .cmd = 0x95, .param = 8, .count = 5}}),
     [](const auto &info) { return std::string(info.param.Name); });
 
-// With no byte received at all, the blank check's own time-out (gauge maximum plus flash KB)
-// runs out; its gauge advances one unit per tick.
-TEST_F(EngineE2E, UnansweredBlankCheckTimesOutAfterItsOwnTimeout) {
-    LoadTestChip({'$', 0x30, 0, 16});
-    ReadyChannels(1);
-    Box(0).InjectFault(TFault{.kind = TFaultKind::Silence, .cmd = 0x93, .param = 5});
-    StartAuto(0);
-    ASSERT_TRUE(WaitBoxReceived(0, 1));
-    EXPECT_EQ(RunTimeoutTicks(0), 1000 + 16);
-    EXPECT_EQ(ChannelMessages(log, 0), Msgs{QStringLiteral("Operation Time Out!")});
-    EXPECT_EQ(gauges[0].Progress(), 1000);
-}
-
-TEST_F(EngineE2E, HangUpMidOperationMarksTheBoxAbsentAndTimesOut) {
+// The serial component reports the hang-up once; the engine ends nothing by itself (that is the
+// hang-up handler's and the timer's part), and the other channel finishes its job.
+TEST_F(EngineE2E, HangUpOfOneBoxLeavesTheOtherChannelRunning) {
     LoadTestChip({'$', 0x30, 0, 16});
     ReadyChannels(2);
     Box(0).InjectFault(TFault{.kind = TFaultKind::Silence, .cmd = 0x95, .param = 8});
@@ -601,15 +616,13 @@ TEST_F(EngineE2E, HangUpMidOperationMarksTheBoxAbsentAndTimesOut) {
     StartAuto(1);
     ASSERT_TRUE(WaitBoxReceived(0, kUpToBlock8.size()));
     Box(0).HangUp();
-    ASSERT_TRUE(WaitUntil([this] { return Hangups() == 1; }, std::chrono::seconds(10)));
-    EXPECT_EQ(gChannelPresent[0], 0);
-    EXPECT_FALSE(Comm(0).IsOpen());
-    EXPECT_EQ(gChannelBusy[0], 1);
+    ASSERT_TRUE(WaitUntil([this] { return Hangups(0) == 1; }, std::chrono::seconds(10)));
     ASSERT_TRUE(WaitUntil([] { return gChannelBusy[1] == 0; }, std::chrono::seconds(30)));
-    EXPECT_GT(RunTimeoutTicks(0), 0);
-    EXPECT_EQ(ChannelMessages(log, 0).last(), QStringLiteral("Operation Time Out!"));
-    EXPECT_EQ(gChannelStep[0], stIdle);
+    EXPECT_EQ(Hangups(0), 1);
+    EXPECT_EQ(Hangups(1), 0);
+    EXPECT_EQ(gChannelBusy[0], 1);
     EXPECT_EQ(ChannelMessages(log, 1).last(), kVerifyDone);
+    EXPECT_EQ(Gauge(1).ForeColor(), kGaugeBlue);
     ExpectFlashProgrammed(1);
 }
 
@@ -664,7 +677,7 @@ TEST_F(EngineE2E, StatusPacketsMoveTheGaugeAndCountResults) {
     ASSERT_TRUE(WaitUntil([] { return gTotalOk + gTotalNg == 3; }, std::chrono::seconds(30)));
     ASSERT_TRUE(WaitIdle());
 
-    const auto flash = ImageBytes(0, 16 * 1024);
+    const auto flash = FlashImage();
     const QString okLine = QStringLiteral("Progrmming Completed : ") +
                            QString::asprintf("Successed!Sum=0x%04X/0x%04X.", boxsim::Crc16(flash), boxsim::Sum16(flash));
     for (int ch = 0; ch < 2; ++ch) {
@@ -674,13 +687,13 @@ TEST_F(EngineE2E, StatusPacketsMoveTheGaugeAndCountResults) {
         EXPECT_EQ(lines.count(QStringLiteral("Do Main Flash Verification....")), 1);
         EXPECT_EQ(lines.mid(lines.size() - 2), (Msgs{okLine, QStringLiteral("OK=1, NG=0.")}));
         EXPECT_EQ(gChannelOkCount[ch], 1);
-        EXPECT_EQ(gauges[ch].ForeColor(), kGaugeBlue);
+        EXPECT_EQ(Gauge(ch).ForeColor(), kGaugeBlue);
     }
     const Msgs failed = ChannelMessages(log, 2);
     EXPECT_TRUE(failed.contains(QStringLiteral("Progrmming Completed : Failed! Error Code=0x2C.")));
     EXPECT_EQ(failed.last(), QStringLiteral("OK=0, NG=1."));
     EXPECT_EQ(gChannelNgCount[2], 1);
-    EXPECT_EQ(gauges[2].ForeColor(), kGaugeRed);
+    EXPECT_EQ(Gauge(2).ForeColor(), kGaugeRed);
     EXPECT_EQ(gTotalOk, 2);
     EXPECT_EQ(gTotalNg, 1);
     EXPECT_TRUE(PlainLines(log).contains(QStringLiteral("> Total OK Number is : 2, NG is 1")));

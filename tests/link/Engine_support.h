@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,20 @@ inline constexpr std::uint16_t kRestartParam = 0x4552;
 QStringList ChannelMessages(const ILogSink &log, int channel);
 // Lines of the log that carry no channel mark, as they stand.
 QStringList PlainLines(const ILogSink &log);
+
+// A gauge that also keeps every position and maximum the engine set, in order ("p5" for a
+// position of 5, "m18" for a maximum of 18).
+class TGaugeTrail final : public TGaugeModel {
+public:
+    void SetProgress(int value) override;
+    void SetMaxValue(int value) override;
+    // The settings since the last ClearTrail(), blank-separated.
+    QString Trail() const { return trail_.join(u' '); }
+    void ClearTrail() { trail_.clear(); }
+
+private:
+    QStringList trail_;
+};
 
 // A main window that remembers what the engine asked of it.
 class TRecordingWindow final : public IEngineWindow {
@@ -52,8 +67,9 @@ struct TTestChip {
     bool Otp = false;
 };
 
-// Sets the chip descriptor and fills the image over the chip's flash and the option area with
-// patterns that hold every byte value (0xC0 and 0xDB included).
+// Sets the chip descriptor with the chip's own flash start (0x8000 for '#' series 0x70, else 0)
+// and fills the image over the chip's flash and the option area with patterns that hold every
+// byte value (0xC0 and 0xDB included).
 void LoadTestChip(const TTestChip &chip);
 
 // The program block commands of a whole flash of `kb` KB.
@@ -86,13 +102,12 @@ protected:
     // A single operation: step, arm, then `send`.
     void StartSingle(std::uint8_t step, std::uint16_t gaugeMax, int channel, bool (*send)(int));
 
-    // What the 10 ms timer does to a busy channel, tick by tick, until the operation ends or
-    // `maxTicks` have passed; returns the ticks counted.
-    int RunTimeoutTicks(int channel, int maxTicks = 100000);
-
     boxsim::TBoxSim &Box(int channel) { return *boxes_[static_cast<std::size_t>(channel)]; }
     TComm &Comm(int channel) { return *comms_[static_cast<std::size_t>(channel)]; }
-    int Hangups() const { return hangups_; }
+    // Hang-ups the serial component of `channel` reported.
+    int Hangups(int channel) const { return hangups_[static_cast<std::size_t>(channel)]; }
+    // The gauge of `channel`, with its trail.
+    TGaugeTrail &Gauge(int channel) { return trails_[static_cast<std::size_t>(channel)]; }
 
     TRecordingWindow window;
 
@@ -102,7 +117,8 @@ private:
     bool hadDevDir_ = false;
     std::vector<std::unique_ptr<boxsim::TBoxSim>> boxes_;
     std::vector<std::unique_ptr<TComm>> comms_;
-    int hangups_ = 0;
+    std::array<int, kChannelCountMax> hangups_{};
+    std::array<TGaugeTrail, kChannelCountMax> trails_;
 };
 
 }  // namespace quenby::test
