@@ -1,8 +1,6 @@
 // The whole engine against simulated boxes over pseudo-terminals: identification, Download,
-// Auto Program with every follow-on write, failures at each step, damaged and silent replies,
-// hang-up, and the status packets that count results. Operations are started the way the front
-// end starts them; the 10 ms timer and the hang-up handler belong to the main window and are not
-// stood in for here.
+// Auto Program with every follow-on write, single operations, and the status packets that count
+// results. Operations are started the way the front end starts them.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +26,7 @@ namespace {
 
 using boxsim::TArea;
 using boxsim::TBoxConfig;
+using boxsim::TCommand;
 using boxsim::TFault;
 using boxsim::TFaultKind;
 using Msgs = QStringList;
@@ -40,47 +39,7 @@ void PrintTo(const T &c, std::ostream *os) {
     *os << c.Name;
 }
 
-const TCommand kBlankCheck{0x93, 0x05};
-const TCommand kErase{0x93, 0x03};
-const TCommand kVerify{0x93, 0x55};
-const TCommand kWriteProtected{0x93, 0x53};
-const TCommand kWriteUicr{0x99, 0};
-const TCommand kWriteNvm{0x96, 0};
-const TCommand kJobRestart{0x86, kRestartParam};
-const TCommand kBoxRestart{0x8A, kRestartParam};
-
-std::vector<std::uint8_t> ImageBytes(std::size_t offset, std::size_t len) {
-    return {gImageBuf.begin() + static_cast<std::ptrdiff_t>(offset),
-            gImageBuf.begin() + static_cast<std::ptrdiff_t>(offset + len)};
-}
-// The image of the chip's whole flash, from its flash start.
-std::vector<std::uint8_t> FlashImage() { return ImageBytes(gFlashStart, gFlashSizeKB * 1024u); }
-std::vector<std::uint8_t> ConfigBytes(std::size_t len) {
-    return {gConfigBuf.begin(), gConfigBuf.begin() + static_cast<std::ptrdiff_t>(len)};
-}
-
-class EngineE2E : public EngineRig {
-protected:
-    // Opens n channels with boxes of `config` and identifies them; the log and the boxes'
-    // records start empty afterwards.
-    void ReadyChannels(int n, const TBoxConfig &config = {}) {
-        OpenChannels(n, config);
-        ASSERT_TRUE(IdentifyAll());
-        for (int ch = 0; ch < n; ++ch) ASSERT_TRUE(WaitBoxReceived(ch, 1));
-        for (int ch = 0; ch < n; ++ch) Box(ch).ClearReceived();
-        for (int ch = 0; ch < n; ++ch) Gauge(ch).ClearTrail();
-        log.Clear();
-    }
-    // The box's record once it holds as many packets as expected.
-    std::vector<TCommand> CommandsOf(int ch, std::size_t expected) {
-        EXPECT_TRUE(WaitBoxReceived(ch, expected));
-        return Box(ch).Commands();
-    }
-    // The box keeps block n at n KB of its flash; the image holds it at the flash start + n KB.
-    void ExpectFlashProgrammed(int ch) {
-        EXPECT_EQ(Box(ch).Read(TArea::Flash, 0, gFlashSizeKB * 1024u), FlashImage()) << "channel " << ch;
-    }
-};
+class EngineE2E : public EngineRig {};
 
 // ---- Identification ---------------------------------------------------------------------------
 
@@ -201,8 +160,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Auto Program -----------------------------------------------------------------------------
 
-enum class TChipState { Blank, NotBlank, Protected };
-
 struct TAutoCase {
     const char *Name;
     TTestChip Chip;
@@ -246,8 +203,7 @@ TEST_P(AutoProgramTest, RunsTheSequenceOfTheChip) {
     gNvmStart = 0x6000;
     ReadyChannels(2);
     for (int ch = 0; ch < 2; ++ch) {
-        if (c.State == TChipState::NotBlank) Box(ch).Write(TArea::Flash, 100, std::vector<std::uint8_t>{0x00});
-        if (c.State == TChipState::Protected) Box(ch).SetChipProtected(true);
+        SetChipState(ch, c.State);
         for (const TFault &f : c.Faults) Box(ch).InjectFault(f);
     }
     for (int ch = 0; ch < 2; ++ch) StartAuto(ch);
@@ -445,8 +401,7 @@ TEST_P(SingleOperationTest, EndsAfterItsOwnReply) {
     LoadTestChip({'$', 0x30, 0, 16});
     gOptNvmData = c.NvmData ? 1 : 0;
     ReadyChannels(1);
-    if (c.State == TChipState::NotBlank) Box(0).Write(TArea::Flash, 0, std::vector<std::uint8_t>{0x00});
-    if (c.State == TChipState::Protected) Box(0).SetChipProtected(true);
+    SetChipState(0, c.State);
     StartSingle(c.Step, c.GaugeMax, 0, c.Send);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(CommandsOf(0, c.Commands.size()), c.Commands);
@@ -477,192 +432,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {kFlashDone, QStringLiteral("Write chip NVM Data ......"), QStringLiteral("NVM Data write success!")},
                     false},
         TSingleCase{"Verify", TChipState::Blank, stVerify, 2000, SendVerify, false, {kVerify}, {kVerifyDone}, false}),
-    [](const auto &info) { return std::string(info.param.Name); });
-
-// ---- Failures ---------------------------------------------------------------------------------
-
-struct TFailCase {
-    const char *Name;
-    TChipState State;
-    std::vector<TFault> Faults;
-    std::vector<TCommand> Commands;
-    Msgs LastMessages;  // the end of the channel's lines
-    bool ReportsCheckValues = false;  // the end is the check-value report of a failed verification
-};
-
-// The verification check values the box reports for the image that was programmed.
-Msgs ChecksumLines() {
-    const auto flash = FlashImage();
-    const auto crc = boxsim::Crc16(flash);
-    const auto acc = static_cast<std::uint16_t>(0u - boxsim::Sum16(flash));
-    const QString pair = QString::asprintf("0x%04X, 0x%04X.", acc, crc);
-    return {QStringLiteral("Current Buffer Checksum is: ") + pair, QStringLiteral("Read out Chip Checksum is : ") + pair,
-            QStringLiteral("Chip checksum error!")};
-}
-
-class AutoFailureTest : public EngineE2E, public ::testing::WithParamInterface<TFailCase> {};
-
-// The faulty channel ends red with its result line; the other channel finishes its job.
-TEST_P(AutoFailureTest, EndsTheChannelRedAndLeavesTheOthers) {
-    const TFailCase &c = GetParam();
-    LoadTestChip({'$', 0x30, 0, 16});
-    const auto flash = FlashImage();
-    gFlashCrc = boxsim::Crc16(flash);
-    gFlashAcc = static_cast<std::uint16_t>(0u - boxsim::Sum16(flash));
-    ReadyChannels(2);
-    if (c.State == TChipState::NotBlank) Box(0).Write(TArea::Flash, 0, std::vector<std::uint8_t>{0x00});
-    for (const TFault &f : c.Faults) Box(0).InjectFault(f);
-    StartAuto(0);
-    StartAuto(1);
-    ASSERT_TRUE(WaitIdle());
-
-    EXPECT_EQ(CommandsOf(0, c.Commands.size()), c.Commands);
-    const Msgs last = c.ReportsCheckValues ? ChecksumLines() : c.LastMessages;
-    const Msgs lines = ChannelMessages(log, 0);
-    ASSERT_GE(lines.size(), last.size());
-    EXPECT_EQ(lines.mid(lines.size() - last.size()), last) << lines.join(u'|').toStdString();
-    EXPECT_EQ(Gauge(0).ForeColor(), kGaugeRed);
-    EXPECT_EQ(gChannelStep[0], stIdle);
-
-    EXPECT_EQ(ChannelMessages(log, 1).last(), kVerifyDone);
-    EXPECT_EQ(Gauge(1).ForeColor(), kGaugeBlue);
-    ExpectFlashProgrammed(1);
-    EXPECT_EQ(gOnlineCounter, 1);
-}
-
-TFault StatusOn(int cmd, int param, std::uint8_t status) {
-    return TFault{.kind = TFaultKind::Status, .cmd = cmd, .param = param, .status = status};
-}
-
-const std::vector<TCommand> kUpToBlock8{kBlankCheck, {0x95, 0}, {0x95, 4}, {0x95, 8}};
-const std::vector<TCommand> kUpToVerify = Join({{kBlankCheck}, ProgramBlocks(16), {kVerify}});
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, AutoFailureTest,
-    ::testing::Values(
-        TFailCase{"BlankCheckError", TChipState::Blank, {StatusOn(0x93, 5, 0x2C)}, {kBlankCheck},
-                  {QStringLiteral("Flash Memory Error!")}},
-        TFailCase{"EraseError",
-                  TChipState::NotBlank,
-                  {StatusOn(0x93, 3, 0x2C)},
-                  {kBlankCheck, kErase},
-                  {QStringLiteral("Chip is not blank, Do Erasing......"), QStringLiteral("Flash Memory Error!")}},
-        TFailCase{"ProgramBlockError", TChipState::Blank, {StatusOn(0x95, 8, 0x2C)}, kUpToBlock8,
-                  {kBlankLine, QStringLiteral("Flash Memory Error!")}},
-        TFailCase{"UnlistedCode", TChipState::Blank, {StatusOn(0x95, 8, 0x41)}, kUpToBlock8,
-                  {QStringLiteral("Operation error! Error Code = 0x41/065")}},
-        TFailCase{"VerifyError", TChipState::Blank, {StatusOn(0x93, 0x55, 0x31)}, kUpToVerify,
-                  {kVerifyStart, QStringLiteral("Data verify error!")}},
-        TFailCase{"VerifyChecksumMismatch", TChipState::Blank, {StatusOn(0x93, 0x55, 0x34)}, kUpToVerify, {}, true},
-        TFailCase{"BadCheckWord", TChipState::Blank, {TFault{.kind = TFaultKind::BadCheck, .cmd = 0x95, .param = 8}},
-                  kUpToBlock8, {kBlankLine, QStringLiteral("Packet checksum error!")}},
-        TFailCase{"BadCheckWordAtBlankCheck", TChipState::Blank,
-                  {TFault{.kind = TFaultKind::BadCheck, .cmd = 0x93, .param = 5}}, {kBlankCheck},
-                  {QStringLiteral("Packet checksum error!")}},
-        TFailCase{"StatusReplyTooShort", TChipState::Blank,
-                  {TFault{.kind = TFaultKind::ShortReply, .cmd = 0x95, .param = 8, .count = 8}}, kUpToBlock8,
-                  {kBlankLine, QStringLiteral("Packet checksum error!")}},
-        // 15 bytes: one short of the six data bytes and the check word.
-        TFailCase{"MismatchReplyTooShortForItsCheckValues",
-                  TChipState::Blank,
-                  {StatusOn(0x93, 0x55, 0x34), TFault{.kind = TFaultKind::ShortReply, .cmd = 0x93, .param = 0x55, .count = 13}},
-                  kUpToVerify,
-                  {kVerifyStart, QStringLiteral("Packet checksum error!")}}),
-    [](const auto &info) { return std::string(info.param.Name); });
-
-// ---- Replies that never come ------------------------------------------------------------------
-
-struct TSilentCase {
-    const char *Name;
-    TFault Fault;
-};
-
-class SilentReplyTest : public EngineE2E, public ::testing::WithParamInterface<TSilentCase> {};
-
-// A reply that is lost or does not decode ends nothing and sends nothing: the channel waits in
-// its step, blue, with the time-out the last chunk re-armed, for the 10 ms timer to end it.
-TEST_P(SilentReplyTest, LeavesTheChannelWaitingForTheTimer) {
-    LoadTestChip({'$', 0x30, 0, 16});
-    ReadyChannels(1);
-    Box(0).InjectFault(GetParam().Fault);
-    StartAuto(0);
-    ASSERT_TRUE(WaitBoxReceived(0, kUpToBlock8.size()));
-    ASSERT_TRUE(SyncWithBox(0));
-    EXPECT_EQ(gChannelBusy[0], 1);
-    EXPECT_EQ(gChannelStep[0], stProgram);
-    EXPECT_EQ(gChannelTimeout[0], kRxRearmTicks);
-    const Msgs lines = ChannelMessages(log, 0);
-    ASSERT_EQ(lines.size(), 2);  // the blank line and the sync marker
-    EXPECT_EQ(lines.first(), kBlankLine);
-    EXPECT_EQ(Gauge(0).ForeColor(), kGaugeBlue);
-    EXPECT_EQ(Box(0).Commands(), kUpToBlock8);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, SilentReplyTest,
-    ::testing::Values(TSilentCase{"Silence", TFault{.kind = TFaultKind::Silence, .cmd = 0x95, .param = 8}},
-                      TSilentCase{"BadEscape", TFault{.kind = TFaultKind::BadEscape, .cmd = 0x95, .param = 8}},
-                      TSilentCase{"PacketUnderEightBytes",
-                                  TFault{.kind = TFaultKind::ShortPacket, .cmd = 0x95, .param = 8, .count = 5}}),
-    [](const auto &info) { return std::string(info.param.Name); });
-
-// The serial component reports the hang-up once; the engine ends nothing by itself (that is the
-// hang-up handler's and the timer's part), and the other channel finishes its job.
-TEST_F(EngineE2E, HangUpOfOneBoxLeavesTheOtherChannelRunning) {
-    LoadTestChip({'$', 0x30, 0, 16});
-    ReadyChannels(2);
-    Box(0).InjectFault(TFault{.kind = TFaultKind::Silence, .cmd = 0x95, .param = 8});
-    StartAuto(0);
-    StartAuto(1);
-    ASSERT_TRUE(WaitBoxReceived(0, kUpToBlock8.size()));
-    Box(0).HangUp();
-    ASSERT_TRUE(WaitUntil([this] { return Hangups(0) == 1; }, std::chrono::seconds(10)));
-    ASSERT_TRUE(WaitUntil([] { return gChannelBusy[1] == 0; }, std::chrono::seconds(30)));
-    EXPECT_EQ(Hangups(0), 1);
-    EXPECT_EQ(Hangups(1), 0);
-    EXPECT_EQ(gChannelBusy[0], 1);
-    EXPECT_EQ(ChannelMessages(log, 1).last(), kVerifyDone);
-    EXPECT_EQ(Gauge(1).ForeColor(), kGaugeBlue);
-    ExpectFlashProgrammed(1);
-}
-
-// ---- Framing on the wire ----------------------------------------------------------------------
-
-struct TWireCase {
-    const char *Name;
-    TFault Fault;
-    Msgs Extra;  // lines the extra frames add
-};
-
-class WireShapeTest : public EngineE2E, public ::testing::WithParamInterface<TWireCase> {};
-
-// However the box's bytes are cut into writes, the Auto sequence runs as usual.
-TEST_P(WireShapeTest, AutoProgramSucceeds) {
-    LoadTestChip({'$', 0x30, 0, 16});
-    ReadyChannels(2);
-    for (int ch = 0; ch < 2; ++ch) Box(ch).InjectFault(GetParam().Fault);
-    for (int ch = 0; ch < 2; ++ch) StartAuto(ch);
-    ASSERT_TRUE(WaitIdle());
-    const auto expected = Join({{kBlankCheck}, ProgramBlocks(16), {kVerify, kJobRestart}});
-    for (int ch = 0; ch < 2; ++ch) {
-        EXPECT_EQ(CommandsOf(ch, expected.size()), expected);
-        ExpectFlashProgrammed(ch);
-        const Msgs lines = ChannelMessages(log, ch);
-        EXPECT_EQ(lines.last(), kVerifyDone);
-        for (const QString &extra : GetParam().Extra) EXPECT_TRUE(lines.contains(extra)) << extra.toStdString();
-    }
-    EXPECT_EQ(gOnlineCounter, 2);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, WireShapeTest,
-    ::testing::Values(
-        TWireCase{"FramesSplitIntoManyWrites", TFault{.kind = TFaultKind::Split, .repeat = true, .count = 3}, {}},
-        TWireCase{"FramesSplitByteByByte", TFault{.kind = TFaultKind::Split, .cmd = 0x95, .param = 4, .count = 1}, {}},
-        TWireCase{"ReplyAndEventInOneWrite",
-                  TFault{.kind = TFaultKind::Coalesce, .cmd = 0x95, .param = 4},
-                  {QStringLiteral("Chip is connected!")}},
-        TWireCase{"JunkBetweenFrames", TFault{.kind = TFaultKind::Junk, .repeat = true}, {}}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 // ---- Status packets and result counts ---------------------------------------------------------

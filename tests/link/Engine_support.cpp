@@ -12,6 +12,9 @@
 #include "tests/common/EventLoopWait.h"
 
 namespace quenby::test {
+
+using boxsim::TCommand;
+
 namespace {
 
 constexpr char kDevDirVariable[] = "QUENBY_DEV_DIR";
@@ -66,6 +69,21 @@ void LoadTestChip(const TTestChip &chip) {
         gImageBuf[gFlashStart + i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     }
     for (std::size_t i = 0; i < 4096; ++i) gConfigBuf[i] = static_cast<std::uint8_t>(0xC0 + i * 13);
+}
+
+boxsim::TFault StatusOn(int cmd, int param, std::uint8_t status) {
+    return boxsim::TFault{.kind = boxsim::TFaultKind::Status, .cmd = cmd, .param = param, .status = status};
+}
+
+std::vector<std::uint8_t> ImageBytes(std::size_t offset, std::size_t len) {
+    return {gImageBuf.begin() + static_cast<std::ptrdiff_t>(offset),
+            gImageBuf.begin() + static_cast<std::ptrdiff_t>(offset + len)};
+}
+
+std::vector<std::uint8_t> FlashImage() { return ImageBytes(gFlashStart, gFlashSizeKB * 1024u); }
+
+std::vector<std::uint8_t> ConfigBytes(std::size_t len) {
+    return {gConfigBuf.begin(), gConfigBuf.begin() + static_cast<std::ptrdiff_t>(len)};
 }
 
 std::vector<TCommand> ProgramBlocks(std::uint16_t kb, int cmd) {
@@ -126,6 +144,32 @@ void EngineRig::OpenChannels(int n, const boxsim::TBoxConfig &config) {
         comms_.push_back(std::move(comm));
     }
     gChannelCount = static_cast<std::uint8_t>(n);
+}
+
+void EngineRig::ReadyChannels(int n, const boxsim::TBoxConfig &config) {
+    OpenChannels(n, config);
+    ASSERT_TRUE(IdentifyAll());
+    for (int ch = 0; ch < n; ++ch) ASSERT_TRUE(WaitBoxReceived(ch, 1));
+    for (int ch = 0; ch < n; ++ch) {
+        Box(ch).ClearReceived();
+        Gauge(ch).ClearTrail();
+    }
+    log.Clear();
+}
+
+void EngineRig::SetChipState(int channel, TChipState state) {
+    if (state == TChipState::NotBlank) Box(channel).Write(boxsim::TArea::Flash, 0, std::vector<std::uint8_t>{0x00});
+    if (state == TChipState::Protected) Box(channel).SetChipProtected(true);
+}
+
+std::vector<TCommand> EngineRig::CommandsOf(int channel, std::size_t expected) {
+    EXPECT_TRUE(WaitBoxReceived(channel, expected));
+    return Box(channel).Commands();
+}
+
+void EngineRig::ExpectFlashProgrammed(int channel) {
+    EXPECT_EQ(Box(channel).Read(boxsim::TArea::Flash, 0, gFlashSizeKB * 1024u), FlashImage())
+        << "channel " << channel;
 }
 
 bool EngineRig::IdentifyAll() {

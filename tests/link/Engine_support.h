@@ -18,10 +18,28 @@
 
 namespace quenby::test {
 
-using boxsim::TCommand;
-
 // The parameter of a restart packet: 'R' 'E'.
 inline constexpr std::uint16_t kRestartParam = 0x4552;
+
+// Commands as the box records them.
+inline constexpr boxsim::TCommand kBlankCheck{0x93, 0x05};
+inline constexpr boxsim::TCommand kErase{0x93, 0x03};
+inline constexpr boxsim::TCommand kVerify{0x93, 0x55};
+inline constexpr boxsim::TCommand kWriteProtected{0x93, 0x53};
+inline constexpr boxsim::TCommand kWriteUicr{0x99, 0};
+inline constexpr boxsim::TCommand kWriteNvm{0x96, 0};
+inline constexpr boxsim::TCommand kJobRestart{0x86, kRestartParam};
+inline constexpr boxsim::TCommand kBoxRestart{0x8A, kRestartParam};
+
+// A fault that answers `status` to the command `cmd` with `param`.
+boxsim::TFault StatusOn(int cmd, int param, std::uint8_t status);
+
+// Image bytes [offset, offset + len).
+std::vector<std::uint8_t> ImageBytes(std::size_t offset, std::size_t len);
+// The image of the chip's whole flash, from its flash start.
+std::vector<std::uint8_t> FlashImage();
+// The first len bytes of the option area.
+std::vector<std::uint8_t> ConfigBytes(std::size_t len);
 
 // The messages logged on `channel` ("> HH:mm:ss Cn: " taken off), oldest first.
 QStringList ChannelMessages(const ILogSink &log, int channel);
@@ -58,6 +76,9 @@ public:
     bool UicrBoxChecked = false;
 };
 
+// What the chip in a box's socket is like.
+enum class TChipState { Blank, NotBlank, Protected };
+
 // The chip the scenarios run on, set by hand as the chip choice would.
 struct TTestChip {
     std::uint8_t Family = '$';
@@ -73,9 +94,9 @@ struct TTestChip {
 void LoadTestChip(const TTestChip &chip);
 
 // The program block commands of a whole flash of `kb` KB.
-std::vector<TCommand> ProgramBlocks(std::uint16_t kb, int cmd = 0x95);
+std::vector<boxsim::TCommand> ProgramBlocks(std::uint16_t kb, int cmd = 0x95);
 // Concatenates command lists.
-std::vector<TCommand> Join(std::initializer_list<std::vector<TCommand>> parts);
+std::vector<boxsim::TCommand> Join(std::initializer_list<std::vector<boxsim::TCommand>> parts);
 
 class EngineRig : public ModelFixture {
 protected:
@@ -84,6 +105,16 @@ protected:
 
     // Opens channels 0..n-1, each to a box of its own with `config`; gChannelCount := n.
     void OpenChannels(int n, const boxsim::TBoxConfig &config = {});
+    // Opens n channels with boxes of `config` and identifies them; the log, the gauge trails and
+    // the boxes' records start empty afterwards.
+    void ReadyChannels(int n, const boxsim::TBoxConfig &config = {});
+    // Puts a chip of `state` into the socket of box `channel`.
+    void SetChipState(int channel, TChipState state);
+    // The box's record once it holds `expected` packets (a failed expectation at the deadline).
+    std::vector<boxsim::TCommand> CommandsOf(int channel, std::size_t expected);
+    // Expects the box's flash to hold the chip's image: the box keeps block n at n KB of its
+    // flash, the image at the flash start + n KB.
+    void ExpectFlashProgrammed(int channel);
     // Sends the link check on every open channel and waits until each box is present.
     bool IdentifyAll();
     // Runs the event loop until no channel is busy.
