@@ -40,13 +40,18 @@ TEST_F(ReplyDispatchTest, SuccessReplyOnIdleChannelChangesNothing) {
     EXPECT_EQ(gChannelStep[0], stIdle);
 }
 
-// Bytes 0..7 of this reply sum to 0 modulo 256, so it reads as a status packet of step 0x20.
-TEST_F(ReplyDispatchTest, SuccessReplyOnIdleChannelIsOfferedToTheStatusHandler) {
-    gChannelStep[0] = stIdle;
-    FeedStatusReply(0x06, {0x93, 0x20, 0x00, '$', 0x30, 0xF7});
-    EXPECT_EQ(ChannelMessages(log, 0), QStringList{QStringLiteral("Chip Blank Checking....")});
-    EXPECT_EQ(gauges[0].Progress(), 50);
-    EXPECT_EQ(gChannelStep[0], stIdle);
+// Bytes 0..7 of this reply sum to 0 modulo 256, so it reads as a status packet of step 0x20; so
+// it does on an idle channel and in a step that has no reply handler.
+TEST_F(ReplyDispatchTest, SuccessReplyInNoRunningStepIsOfferedToTheStatusHandler) {
+    for (const std::uint8_t step : {std::uint8_t{stIdle}, std::uint8_t{1}, std::uint8_t{200}}) {
+        log.Clear();
+        gauges[0].SetProgress(0);
+        gChannelStep[0] = step;
+        FeedStatusReply(0x06, {0x93, 0x20, 0x00, '$', 0x30, 0xF7});
+        EXPECT_EQ(ChannelMessages(log, 0), QStringList{QStringLiteral("Chip Blank Checking....")}) << int{step};
+        EXPECT_EQ(gauges[0].Progress(), 50) << int{step};
+        EXPECT_EQ(gChannelStep[0], step);
+    }
 }
 
 TEST_F(ReplyDispatchTest, ErrorReplyOnIdleChannelTurnsItRed) {
