@@ -46,12 +46,12 @@ QStringList PlainLines(const ILogSink &log) {
 }
 
 void TGaugeTrail::SetProgress(int value) {
-    TGaugeModel::SetProgress(value);
+    gauge_->SetProgress(value);
     trail_.append(QStringLiteral("p%1").arg(value));
 }
 
 void TGaugeTrail::SetMaxValue(int value) {
-    TGaugeModel::SetMaxValue(value);
+    gauge_->SetMaxValue(value);
     trail_.append(QStringLiteral("m%1").arg(value));
 }
 
@@ -108,7 +108,10 @@ void EngineRig::SetUp() {
     qputenv(kDevDirVariable, devDir_.path().toLocal8Bit());
     SeedRandom(7);
     SetEngineWindow(&window);
-    for (int ch = 0; ch < kChannelCountMax; ++ch) gChannelGauge[ch] = &Gauge(ch);
+    for (int ch = 0; ch < kChannelCountMax; ++ch) {
+        Gauge(ch).Attach(&gauges[static_cast<std::size_t>(ch)]);
+        gChannelGauge[ch] = &Gauge(ch);
+    }
 }
 
 void EngineRig::TearDown() {

@@ -46,17 +46,24 @@ QStringList ChannelMessages(const ILogSink &log, int channel);
 // Lines of the log that carry no channel mark, as they stand.
 QStringList PlainLines(const ILogSink &log);
 
-// A gauge that also keeps every position and maximum the engine set, in order ("p5" for a
-// position of 5, "m18" for a maximum of 18).
-class TGaugeTrail final : public TGaugeModel {
+// Stands in front of a channel's gauge and keeps every position and maximum the engine set, in
+// order ("p5" for a position of 5, "m18" for a maximum of 18); the gauge behind it holds the
+// values.
+class TGaugeTrail final : public IGauge {
 public:
+    void Attach(IGauge *gauge) { gauge_ = gauge; }
+    int Progress() const override { return gauge_->Progress(); }
     void SetProgress(int value) override;
+    int MaxValue() const override { return gauge_->MaxValue(); }
     void SetMaxValue(int value) override;
+    std::uint32_t ForeColor() const override { return gauge_->ForeColor(); }
+    void SetForeColor(std::uint32_t colour) override { gauge_->SetForeColor(colour); }
     // The settings since the last ClearTrail(), blank-separated.
     QString Trail() const { return trail_.join(u' '); }
     void ClearTrail() { trail_.clear(); }
 
 private:
+    IGauge *gauge_ = nullptr;
     QStringList trail_;
 };
 
