@@ -97,6 +97,22 @@ std::uint32_t OptionAreaLowerBound(const TChipSetup &chip) {
     return flashAddressed ? 0 : 0x10001000;
 }
 
+void ReadUnderEveryChip(std::span<const std::uint8_t> input,
+                        const std::function<void(const QString &file, const TChipSetup &chip)> &read) {
+    const QString file = WriteInputFile(input);
+    ResetModel();
+    for (const TChipSetup &chip : kFileChips) {
+        ApplyChipSetup(chip);
+        read(file, chip);
+    }
+}
+
+void LoadAsObjectAndOptionFile(TTextFileLoader load, const QString &file, const TChipSetup &chip) {
+    load(file, 0, gImageBuf, gFileStartAddr, gFileEndAddr, gFileAcc32);
+    std::uint32_t lowest = 0, highest = 0, sum = 0;
+    load(file, OptionAreaLowerBound(chip), gConfigBuf, lowest, highest, sum);
+}
+
 void Fail(const std::string &why) {
     std::fprintf(stderr, "fuzz: %s\n", why.c_str());
     std::abort();

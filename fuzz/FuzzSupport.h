@@ -7,9 +7,11 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
+#include "chip/ObjFileLoader.h"
 #include "link/EngineHooks.h"
 
 namespace quenby::fuzz {
@@ -40,6 +42,19 @@ void ApplyChipSetup(const TChipSetup &chip);
 // The lowest address an option-area file is read from for `chip` (0 for the '$' series 0x20
 // and 0x30 parts, whose option-area files carry flash addresses).
 std::uint32_t OptionAreaLowerBound(const TChipSetup &chip);
+
+// Writes the input to a file, restores the model once, then calls `read` with the file under
+// each chip descriptor of FileChipSetups in turn.
+void ReadUnderEveryChip(std::span<const std::uint8_t> input,
+                        const std::function<void(const QString &file, const TChipSetup &chip)> &read);
+
+// A whole-file loader of a text object format (LoadHexFile, LoadS19File).
+using TTextFileLoader = TFileResult (*)(const QString &fileName, std::uint32_t lowerBound,
+                                        std::span<std::uint8_t> buf, std::uint32_t &lowest,
+                                        std::uint32_t &highest, std::uint32_t &fileSum);
+// Loads `file` as the object-file loading does (into the image, range and sum into the file
+// variables) and as the option-area loading does (into gConfigBuf from its lower bound).
+void LoadAsObjectAndOptionFile(TTextFileLoader load, const QString &file, const TChipSetup &chip);
 
 // Reports a fault that a target's own check found and aborts, so that libFuzzer keeps the input
 // (fuzz/run-all.sh prints it in hex).

@@ -8,16 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     using namespace quenby;
-    const QString file = fuzz::WriteInputFile({data, size});
-    fuzz::ResetModel();
-    for (const fuzz::TChipSetup &chip : fuzz::FileChipSetups()) {
-        fuzz::ApplyChipSetup(chip);
+    fuzz::ReadUnderEveryChip({data, size}, [](const QString &file, const fuzz::TChipSetup &chip) {
         const std::span<std::uint8_t> image(gImageBuf);
         LoadBinImage(file, chip.Series == 0x70 ? image.subspan(0x8000) : image, gFileEndAddr, gFileAcc32);
         for (const std::uint32_t limit : {0u, 100u}) {
             std::uint32_t last = limit;
             LoadBinFile(file, gFirmwareFileBuf, last);
         }
-    }
+    });
     return 0;
 }

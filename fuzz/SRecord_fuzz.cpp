@@ -3,17 +3,11 @@
 
 #include "chip/SRecordParser.h"
 #include "fuzz/FuzzSupport.h"
-#include "link/DefinVQX4.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    using namespace quenby;
-    const QString file = fuzz::WriteInputFile({data, size});
-    fuzz::ResetModel();
-    for (const fuzz::TChipSetup &chip : fuzz::FileChipSetups()) {
-        fuzz::ApplyChipSetup(chip);
-        LoadS19File(file, 0, gImageBuf, gFileStartAddr, gFileEndAddr, gFileAcc32);
-        std::uint32_t lowest = 0, highest = 0, sum = 0;
-        LoadS19File(file, fuzz::OptionAreaLowerBound(chip), gConfigBuf, lowest, highest, sum);
-    }
+    using namespace quenby::fuzz;
+    ReadUnderEveryChip({data, size}, [](const QString &file, const TChipSetup &chip) {
+        LoadAsObjectAndOptionFile(quenby::LoadS19File, file, chip);
+    });
     return 0;
 }
