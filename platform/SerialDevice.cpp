@@ -73,17 +73,17 @@ int OpenLine(const QString &path) {
     }
 }
 
-// An ioctl retried when a signal interrupts it; what the driver made of it.
-DriverRequest Request(int fd, unsigned long request, void *arg) {
+// An ioctl retried when a signal interrupts it, asking for `on`; what the driver made of it.
+DriverRequest Request(int fd, unsigned long request, void *arg, bool on) {
     for (;;) {
-        if (ioctl(fd, request, arg) == 0) return {true, 0};
-        if (errno != EINTR) return {true, errno};
+        if (ioctl(fd, request, arg) == 0) return {true, on, 0};
+        if (errno != EINTR) return {true, on, errno};
     }
 }
 
 // Raises or lowers one modem line (TIOCM_DTR or TIOCM_RTS).
 DriverRequest SetModemLine(int fd, int line, bool high) {
-    return Request(fd, high ? TIOCMBIS : TIOCMBIC, &line);
+    return Request(fd, high ? TIOCMBIS : TIOCMBIC, &line, high);
 }
 
 // poll() that retries when a signal interrupts it; the result of the last call.
@@ -267,15 +267,15 @@ bool SerialDevice::SetRtsToggle(bool on) {
     if (!on) {
         rs485 = *savedRs485_;
         savedRs485_.reset();
-        modemRequests_.rtsToggle = Request(fd_, TIOCSRS485, &rs485);
+        modemRequests_.rtsToggle = Request(fd_, TIOCSRS485, &rs485, false);
         return false;
     }
-    modemRequests_.rtsToggle = Request(fd_, TIOCGRS485, &rs485);
+    modemRequests_.rtsToggle = Request(fd_, TIOCGRS485, &rs485, true);
     if (modemRequests_.rtsToggle.sysErrno != 0) return false;
     const serial_rs485 before = rs485;
     rs485.flags |= SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
     rs485.flags &= ~static_cast<__u32>(SER_RS485_RTS_AFTER_SEND);
-    modemRequests_.rtsToggle = Request(fd_, TIOCSRS485, &rs485);
+    modemRequests_.rtsToggle = Request(fd_, TIOCSRS485, &rs485, true);
     if (modemRequests_.rtsToggle.sysErrno != 0) return false;
     savedRs485_ = before;
     return true;

@@ -121,6 +121,7 @@ struct ReadOutcome {
 // What became of one request to the line driver.
 struct DriverRequest {
     bool made = false;  // the request was passed to the driver
+    bool on = false;    // what was asked: the line raised, or the mode turned on
     int sysErrno = 0;   // 0 when the driver took it, else its refusal (ENOTTY on a pseudo-terminal)
 };
 

@@ -406,7 +406,7 @@ TEST_F(SPCOMMA, LineSettingsApplyAtOnceWhileOpen) {
     EXPECT_EQ(cfgetospeed(&t), speed_t(B1000000));
 }
 
-TEST(SPCOMMALineSettings, ModemLineControlsBecomeLevelsHandshakeOrToggle) {
+TEST(SPCOMMALineSettings, ModemLineControlsBecomeLevelsHandshakeOrToggleAndByteSizeDataBits) {
     struct DtrCase {
         TDtrControl control;
         platform::LineLevel level;
@@ -436,6 +436,10 @@ TEST(SPCOMMALineSettings, ModemLineControlsBecomeLevelsHandshakeOrToggle) {
     const TComm fresh;
     EXPECT_EQ(CommLineSettings(fresh).dtr, platform::LineLevel::Low);
     EXPECT_EQ(CommLineSettings(fresh).rts, platform::RtsMode::Low);
+    for (const TByteSize size : {TByteSize::_5, TByteSize::_6, TByteSize::_7, TByteSize::_8}) {
+        comm.SetByteSize(size);
+        EXPECT_EQ(CommLineSettings(comm).dataBits, int(size) + 5);
+    }
 }
 
 TEST_F(SPCOMMA, RtsHandshakeAppliesAtOnceAndStopsWithItsControl) {

@@ -263,14 +263,15 @@ TEST_F(SerialDeviceTest, ModemLineRequestsReachTheDriverAndARefusalIsNoError) {
     struct Case {
         LineLevel dtr;
         RtsMode rts;
+        bool rtsHigh;      // the RTS level asked for
         bool toggleAsked;  // the driver was asked for its send-time RTS
         bool crtscts;
     };
     const Case cases[] = {
-        {LineLevel::Low, RtsMode::Low, false, false},
-        {LineLevel::High, RtsMode::High, false, false},
-        {LineLevel::High, RtsMode::Handshake, false, true},
-        {LineLevel::Low, RtsMode::Toggle, true, false},
+        {LineLevel::Low, RtsMode::Low, false, false, false},
+        {LineLevel::High, RtsMode::High, true, false, false},
+        {LineLevel::Low, RtsMode::Handshake, true, false, true},  // raised: room to receive
+        {LineLevel::High, RtsMode::Toggle, false, true, false},   // low between sends
     };
     ASSERT_TRUE(device.Open(pty.PortName(), line).Ok());
     for (const Case &c : cases) {
@@ -280,11 +281,14 @@ TEST_F(SerialDeviceTest, ModemLineRequestsReachTheDriverAndARefusalIsNoError) {
         ASSERT_TRUE(device.Configure(line).Ok());
         const ModemLineRequests &asked = device.LastModemRequests();
         EXPECT_TRUE(asked.dtr.made);
+        EXPECT_EQ(asked.dtr.on, c.dtr == LineLevel::High);
         EXPECT_EQ(asked.dtr.sysErrno, ENOTTY);
         // Refused toggling leaves RTS at the level it has between sends, which is asked for too.
         EXPECT_TRUE(asked.rts.made);
+        EXPECT_EQ(asked.rts.on, c.rtsHigh);
         EXPECT_EQ(asked.rts.sysErrno, ENOTTY);
         EXPECT_EQ(asked.rtsToggle.made, c.toggleAsked);
+        EXPECT_EQ(asked.rtsToggle.on, c.toggleAsked);
         EXPECT_EQ(asked.rtsToggle.sysErrno, c.toggleAsked ? ENOTTY : 0);
         termios t{};
         ASSERT_EQ(tcgetattr(pty.MasterFd(), &t), 0);
