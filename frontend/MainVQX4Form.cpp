@@ -1,10 +1,10 @@
 #include "frontend/MainVQX4Form.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QGroupBox>
-#include <QGridLayout>
 #include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +48,9 @@ std::array<T *, N> Collect(const TMainVQX4Form &form, T *TMainVQX4Form::*const (
 
 }  // namespace
 
-std::array<QProgressBar *, kMainFormChannels> TMainVQX4Form::Gauges() const { return Collect(*this, kGaugeMembers); }
+std::array<QProgressBar *, kMainFormChannels> TMainVQX4Form::Gauges() const {
+    return Collect(*this, kGaugeMembers);
+}
 
 std::array<TComm *, kMainFormChannels> TMainVQX4Form::Comms() const { return Collect(*this, kCommMembers); }
 
@@ -89,15 +91,18 @@ void BuildCommandMenu(QMenuBar &bar, TMainVQX4Form &f) {
     f.AutoProgram1 = AddShortcutAction(m, "AutoProgram1", "&Auto Program", QKeySequence(Qt::Key_F5));
     m.addSeparator();
     f.Download1 = AddShortcutAction(m, "Download1", "&Download", QKeySequence(Qt::CTRL | Qt::Key_D));
-    f.ChipBlankCheck1 = AddShortcutAction(m, "ChipBlankCheck1", "Chip &Blank Check", QKeySequence(Qt::Key_F6));
+    f.ChipBlankCheck1 =
+        AddShortcutAction(m, "ChipBlankCheck1", "Chip &Blank Check", QKeySequence(Qt::Key_F6));
     f.EraseChip1 = AddShortcutAction(m, "EraseChip1", "&Erase Chip", QKeySequence(Qt::Key_F7));
     f.Programming1 = AddShortcutAction(m, "Programming1", "&Programming", QKeySequence(Qt::Key_F8));
     f.VeriufyDownload1 = AddShortcutAction(m, "VeriufyDownload1", "&Verification", QKeySequence(Qt::Key_F9));
     f.WriteChipUICR1 = AddMenuAction(m, "WriteChipUICR1", "Write Chip UICR data");
     f.WriteChipProt1 = AddMenuAction(m, "WriteChipProt1", "Write Chip Protection");
     m.addSeparator();
-    f.ReadChipIDInfo1 = AddShortcutAction(m, "ReadChipIDInfo1", "Read Chip ID", QKeySequence(Qt::CTRL | Qt::Key_I));
-    f.ReadFlash1 = AddShortcutAction(m, "ReadFlash1", "&Read Chip Memory", QKeySequence(Qt::CTRL | Qt::Key_R));
+    f.ReadChipIDInfo1 =
+        AddShortcutAction(m, "ReadChipIDInfo1", "Read Chip ID", QKeySequence(Qt::CTRL | Qt::Key_I));
+    f.ReadFlash1 =
+        AddShortcutAction(m, "ReadFlash1", "&Read Chip Memory", QKeySequence(Qt::CTRL | Qt::Key_R));
     f.ReadChipInfoMemory1 = AddMenuAction(m, "ReadChipInfoMemory1", "Read Chip Info Memory");
     m.addSeparator();
     f.ReadChipNVMData1 = AddMenuAction(m, "ReadChipNVMData1", "Read Chip NVM Data");
@@ -112,7 +117,8 @@ void BuildMenus(QMainWindow &window, TMainVQX4Form &f) {
     BuildCommandMenu(bar, f);
     f.Project1 = Named(bar.addMenu(QStringLiteral("Project ")), "Project1");
     f.SavetoTorvelProject1 = AddMenuAction(*f.Project1, "SavetoTorvelProject1", "Save to Torvel Project");
-    f.LoadfromTorvelProject1 = AddMenuAction(*f.Project1, "LoadfromTorvelProject1", "Load from Torvel Project");
+    f.LoadfromTorvelProject1 =
+        AddMenuAction(*f.Project1, "LoadfromTorvelProject1", "Load from Torvel Project");
     f.Monitor1 = Named(bar.addMenu(QStringLiteral("Else Command")), "Monitor1");
     f.StartOffLineMonitor1 = AddMenuAction(*f.Monitor1, "StartOffLineMonitor1", "Start Off-Line Monitor");
     f.N6 = AddMenuAction(*f.Monitor1, "N6", "启动条码烧写模式");
@@ -190,7 +196,8 @@ QGroupBox *BuildChipGroup(QWidget &area, TMainVQX4Form &f) {
     auto *grid = new QGridLayout(f.GroupBox2);
     f.DevButton = Named(new QPushButton(QStringLiteral("Select Chip"), f.GroupBox2), "DevButton");
     // No length limit: a longer chip name written by the chip dialog must arrive whole.
-    f.MCUNameEdit = Named(new QLineEdit(QStringLiteral("Please select chip type..."), f.GroupBox2), "MCUNameEdit");
+    f.MCUNameEdit =
+        Named(new QLineEdit(QStringLiteral("Please select chip type..."), f.GroupBox2), "MCUNameEdit");
     f.MCUNameEdit->setReadOnly(true);
     f.lbFlashSize = Named(new QLabel(f.GroupBox2), "lbFlashSize");
     grid->addWidget(f.DevButton, 0, 0);
@@ -232,7 +239,8 @@ QWidget *BuildChannelArea(QWidget &parent, TMainVQX4Form &f) {
     f.PopupMenu2 = Named(new QMenu(&parent), "PopupMenu2");
     f.ClearInformation1 = AddMenuAction(*f.PopupMenu2, "ClearInformation1", "Clear Information");
     f.CopyInformation1 = AddMenuAction(*f.PopupMenu2, "CopyInformation1", "Copy Information");
-    f.SaveinformationtoFile1 = AddMenuAction(*f.PopupMenu2, "SaveinformationtoFile1", "Save information to File");
+    f.SaveinformationtoFile1 =
+        AddMenuAction(*f.PopupMenu2, "SaveinformationtoFile1", "Save information to File");
     AttachPopupMenu(*f.InfoMemo, *f.PopupMenu2);
     std::vector<QWidget *> anchored{f.InfoMemo};
     for (int i = 0; i < kMainFormChannels; ++i) {

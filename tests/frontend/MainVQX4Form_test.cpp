@@ -8,10 +8,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -87,7 +87,8 @@ TEST_F(MainVQX4FormTest, EveryControlIsNamedOnceAndShowsItsCaption) {
 
 TEST_F(MainVQX4FormTest, NoNamedObjectIsMissingFromTheTable) {
     QSet<QString> listed;
-    for (const TControlCaption &entry : MainVQX4FormControls()) listed.insert(QString::fromLatin1(entry.name));
+    for (const TControlCaption &entry : MainVQX4FormControls())
+        listed.insert(QString::fromLatin1(entry.name));
     // Names Qt gives its own parts: the main window's layout and the tab bar's scroll buttons.
     const QSet<QString> qtOwn = {QStringLiteral("_layout"), QStringLiteral("ScrollLeftButton"),
                                  QStringLiteral("ScrollRightButton")};
@@ -100,11 +101,21 @@ TEST_F(MainVQX4FormTest, NoNamedObjectIsMissingFromTheTable) {
 
 TEST_F(MainVQX4FormTest, StructPointsAtTheNamedControls) {
     const std::pair<QObject *, const char *> members[] = {
-        {form.Exit1, "Exit1"},           {form.SpdBtnExit, "SpdBtnExit"},     {form.ChkBoxDisHWP, "ChkBoxDisHWP"},
-        {form.InfoMemo, "InfoMemo"},     {form.TabSheetNVM, "TabSheetNVM"},   {form.NVMView, "NVMView"},
-        {form.ComBoxNUPP, "ComBoxNUPP"}, {form.SpinEditOut, "SpinEditOut"},   {form.StatusBar1, "StatusBar1"},
-        {form.Timer2, "Timer2"},         {form.N6, "N6"},                     {form.PopupMenu2, "PopupMenu2"},
-        {form.AddrEdit, "AddrEdit"},     {form.RadioGpVolt, "RadioGpVolt"},   {form.Panel1, "Panel1"},
+        {form.Exit1, "Exit1"},
+        {form.SpdBtnExit, "SpdBtnExit"},
+        {form.ChkBoxDisHWP, "ChkBoxDisHWP"},
+        {form.InfoMemo, "InfoMemo"},
+        {form.TabSheetNVM, "TabSheetNVM"},
+        {form.NVMView, "NVMView"},
+        {form.ComBoxNUPP, "ComBoxNUPP"},
+        {form.SpinEditOut, "SpinEditOut"},
+        {form.StatusBar1, "StatusBar1"},
+        {form.Timer2, "Timer2"},
+        {form.N6, "N6"},
+        {form.PopupMenu2, "PopupMenu2"},
+        {form.AddrEdit, "AddrEdit"},
+        {form.RadioGpVolt, "RadioGpVolt"},
+        {form.Panel1, "Panel1"},
     };
     for (const auto &[member, name] : members) {
         ASSERT_NE(member, nullptr) << name;
@@ -158,11 +169,16 @@ TEST_F(MainVQX4FormTest, ToolButtonsShareTheMenuItemsAndKeepTheirCaptions) {
 
 TEST_F(MainVQX4FormTest, MenuItemsCarryTheirShortcuts) {
     const std::pair<const char *, QKeySequence> rows[] = {
-        {"Execute1", QKeySequence(Qt::CTRL | Qt::Key_L)},     {"SaveFile1", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {"Exit1", QKeySequence(Qt::CTRL | Qt::Key_X)},        {"Download1", QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {"AutoProgram1", QKeySequence(Qt::Key_F5)},           {"ChipBlankCheck1", QKeySequence(Qt::Key_F6)},
-        {"EraseChip1", QKeySequence(Qt::Key_F7)},             {"Programming1", QKeySequence(Qt::Key_F8)},
-        {"VeriufyDownload1", QKeySequence(Qt::Key_F9)},       {"ReadFlash1", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"Execute1", QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {"SaveFile1", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Exit1", QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {"Download1", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"AutoProgram1", QKeySequence(Qt::Key_F5)},
+        {"ChipBlankCheck1", QKeySequence(Qt::Key_F6)},
+        {"EraseChip1", QKeySequence(Qt::Key_F7)},
+        {"Programming1", QKeySequence(Qt::Key_F8)},
+        {"VeriufyDownload1", QKeySequence(Qt::Key_F9)},
+        {"ReadFlash1", QKeySequence(Qt::CTRL | Qt::Key_R)},
         {"ReadChipIDInfo1", QKeySequence(Qt::CTRL | Qt::Key_I)},
     };
     for (const auto &[name, key] : rows) {
@@ -181,14 +197,18 @@ QStringList MenuLayout(const QMenu &menu) {
 }
 
 TEST_F(MainVQX4FormTest, MenusHoldTheirItemsInOrder) {
-    EXPECT_EQ(MenuLayout(*form.Execute2).join(' '),
-              QLatin1String("AutoProgram1 - Download1 ChipBlankCheck1 EraseChip1 Programming1 VeriufyDownload1 "
-                            "WriteChipUICR1 WriteChipProt1 - ReadChipIDInfo1 ReadFlash1 ReadChipInfoMemory1 - "
-                            "ReadChipNVMData1 WriteChipNVMData1 - DoFirmWareUpgrade1"));
-    EXPECT_EQ(MenuLayout(*form.File1).join(' '),
-              QLatin1String("Execute1 SaveFile1 - LoadUICRData1 SaveUICRData1 LoadNVMData1 SaveNVMData1 - Exit1"));
-    EXPECT_EQ(MenuLayout(*form.Project1).join(' '), QLatin1String("SavetoTorvelProject1 LoadfromTorvelProject1"));
-    EXPECT_EQ(MenuLayout(*form.Monitor1).join(' '), QLatin1String("StartOffLineMonitor1 N6 ReadSpecialAddress1"));
+    EXPECT_EQ(
+        MenuLayout(*form.Execute2).join(' '),
+        QLatin1String("AutoProgram1 - Download1 ChipBlankCheck1 EraseChip1 Programming1 VeriufyDownload1 "
+                      "WriteChipUICR1 WriteChipProt1 - ReadChipIDInfo1 ReadFlash1 ReadChipInfoMemory1 - "
+                      "ReadChipNVMData1 WriteChipNVMData1 - DoFirmWareUpgrade1"));
+    EXPECT_EQ(
+        MenuLayout(*form.File1).join(' '),
+        QLatin1String("Execute1 SaveFile1 - LoadUICRData1 SaveUICRData1 LoadNVMData1 SaveNVMData1 - Exit1"));
+    EXPECT_EQ(MenuLayout(*form.Project1).join(' '),
+              QLatin1String("SavetoTorvelProject1 LoadfromTorvelProject1"));
+    EXPECT_EQ(MenuLayout(*form.Monitor1).join(' '),
+              QLatin1String("StartOffLineMonitor1 N6 ReadSpecialAddress1"));
     EXPECT_EQ(MenuLayout(*form.PopupMenuUSR).join(' '),
               QLatin1String("LoadUCIRUserDatafromFile1 SaveUICRUserDatatoFile1"));
     EXPECT_EQ(MenuLayout(*form.PopupMenuNVM).join(' '), QLatin1String("LoadNVMData2 SaveNVMDatatoFile1"));
@@ -198,8 +218,9 @@ TEST_F(MainVQX4FormTest, MenusHoldTheirItemsInOrder) {
 
 TEST_F(MainVQX4FormTest, PopupMenusOpenOnTheirControls) {
     window.show();
-    const std::pair<QWidget *, QMenu *> rows[] = {
-        {form.InfoMemo, form.PopupMenu2}, {form.UICR_View, form.PopupMenuUSR}, {form.NVMView, form.PopupMenuNVM}};
+    const std::pair<QWidget *, QMenu *> rows[] = {{form.InfoMemo, form.PopupMenu2},
+                                                  {form.UICR_View, form.PopupMenuUSR},
+                                                  {form.NVMView, form.PopupMenuNVM}};
     for (const auto &[widget, menu] : rows) {
         ASSERT_EQ(widget->contextMenuPolicy(), Qt::CustomContextMenu) << widget->objectName().toStdString();
         emit widget->customContextMenuRequested(QPoint(5, 5));
@@ -308,10 +329,10 @@ TEST_F(MainVQX4FormTest, ControlsStartInTheirDesignState) {
         bool hidden;
     };
     const Row rows[] = {
-        {form.ChkBoxPCSN, false, false},  {form.ChkBoxStrSN, false, false}, {form.ChkBoxMxDSN, false, true},
-        {form.ChkBoxSNxOTP, true, true},  {form.SNEdit, false, false},      {form.GainEdit, false, false},
-        {form.AddrEdit, false, false},    {form.SpinEditNum, false, false}, {form.ButtonTst, true, true},
-        {form.CheckBoxSN, true, false},   {form.ButtonSNCFG, true, false},  {form.ChkBoxEnSNC, true, false},
+        {form.ChkBoxPCSN, false, false}, {form.ChkBoxStrSN, false, false}, {form.ChkBoxMxDSN, false, true},
+        {form.ChkBoxSNxOTP, true, true}, {form.SNEdit, false, false},      {form.GainEdit, false, false},
+        {form.AddrEdit, false, false},   {form.SpinEditNum, false, false}, {form.ButtonTst, true, true},
+        {form.CheckBoxSN, true, false},  {form.ButtonSNCFG, true, false},  {form.ChkBoxEnSNC, true, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.control->objectName().toStdString());
