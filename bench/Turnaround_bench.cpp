@@ -257,6 +257,14 @@ bool RunDownloadThenAuto(TWindowRig &rig, TLagProbe &probe) {
     return gOnlineCounter == rig.Channels() && rig.FlashMatches() && rig.PromptTexts().isEmpty();
 }
 
+// Set when a benchmark could not complete its run; the program then exits with 1.
+bool gRunFailed = false;
+
+void Fail(benchmark::State &state, const char *why) {
+    gRunFailed = true;
+    state.SkipWithError(why);
+}
+
 // What the measured rounds of one benchmark gave, pooled.
 struct TFigures {
     std::vector<nanoseconds> Turn;
@@ -301,7 +309,7 @@ void BM_TurnaroundThroughMainWindow(benchmark::State &state) {
         TWindowRig rig(channels);
         TLagProbe probe;
         if (!rig.StartUp(probe)) {
-            state.SkipWithError("the window did not find every box");
+            Fail(state, "the window did not find every box");
             return;
         }
         rig.LoadImage();
@@ -315,7 +323,7 @@ void BM_TurnaroundThroughMainWindow(benchmark::State &state) {
         if (!ok) {
             for (const QString &text : rig.PromptTexts())
                 std::fprintf(stderr, "prompt: %s\n", qPrintable(text));
-            state.SkipWithError("the run did not complete on every channel");
+            Fail(state, "the run did not complete on every channel");
             return;
         }
         const std::vector<nanoseconds> t = rig.Turnarounds();
@@ -345,5 +353,5 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return gRunFailed ? 1 : 0;
 }
