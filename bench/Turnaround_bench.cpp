@@ -133,7 +133,7 @@ bool WriteFile(const QString &path, const QByteArray &bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// Twelve boxes, and the main window started up with a port list that names them.
+// Simulated boxes on COM1.., and the main window started up with a port list that names them.
 class TWindowRig {
 public:
     explicit TWindowRig(int channels) : channels_(channels) {
