@@ -74,13 +74,13 @@ std::uint16_t SlipEncode(std::span<const std::uint8_t> src, std::span<std::uint8
     return static_cast<std::uint16_t>(total);
 }
 
-std::uint8_t SlipDecode(std::span<std::uint8_t> frame, std::span<std::uint8_t> out, std::uint16_t &outLen,
-                        std::uint16_t &frameLen) {
+TSlipStatus SlipDecodeFrame(std::span<std::uint8_t> frame, std::span<std::uint8_t> out, std::uint16_t &outLen,
+                            std::uint16_t &frameLen) {
     const std::size_t held = std::min<std::size_t>(frameLen, frame.size());
     outLen = 0;
     const auto open = std::find(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(held), kSlipEnd);
     std::size_t i = static_cast<std::size_t>(open - frame.begin()) + 1;
-    if (i > held) return kSlipRejected;
+    if (i > held) return TSlipStatus::NoEnd;
     if (i < held && frame[i] == kSlipEnd) ++i;  // a doubled flag opens the frame once
 
     std::size_t k = 0;
@@ -90,14 +90,14 @@ std::uint8_t SlipDecode(std::span<std::uint8_t> frame, std::span<std::uint8_t> o
         std::uint8_t b = frame[i++];
         if (b == kSlipEnd) {
             ConsumeFrameBytes(frame, i, frameLen);
-            if (overflow) return kSlipRejected;
+            if (overflow) return TSlipStatus::TooLong;
             outLen = static_cast<std::uint16_t>(k);
-            return k >= kMinDecodedPacket ? kSlipReady : kSlipRejected;
+            return k >= kMinDecodedPacket ? TSlipStatus::Ready : TSlipStatus::Short;
         }
         if (escaped) {
             if (b != kSlipEscEnd && b != kSlipEscEsc) {
                 ConsumeFrameBytes(frame, i, frameLen);
-                return kSlipRejected;
+                return TSlipStatus::BadEscape;
             }
             b = (b == kSlipEscEnd) ? kSlipEnd : kSlipEsc;
             escaped = false;
@@ -111,7 +111,12 @@ std::uint8_t SlipDecode(std::span<std::uint8_t> frame, std::span<std::uint8_t> o
             overflow = true;
         }
     }
-    return kSlipRejected;  // no closing flag yet: nothing consumed
+    return TSlipStatus::NoEnd;  // nothing consumed
+}
+
+std::uint8_t SlipDecode(std::span<std::uint8_t> frame, std::span<std::uint8_t> out, std::uint16_t &outLen,
+                        std::uint16_t &frameLen) {
+    return SlipDecodeFrame(frame, out, outLen, frameLen) == TSlipStatus::Ready ? kSlipReady : kSlipRejected;
 }
 
 std::uint8_t CheckReplyFrame(std::span<const std::uint8_t> packet, std::uint16_t len) {

@@ -48,6 +48,19 @@ std::uint32_t CalcSum16Neg(std::span<const std::uint8_t> buf, std::uint32_t firs
 // written) when src is empty or the encoding would not fit dst or a 16-bit count.
 std::uint16_t SlipEncode(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst);
 
+// Why a frame was decoded or refused.
+enum class TSlipStatus {
+    Ready,      // a packet of at least 8 bytes is in out
+    Short,      // fewer than 8 bytes (outLen still set)
+    BadEscape,  // 0xDB followed by anything but 0xDC or 0xDD (outLen = 0)
+    TooLong,    // the packet would not fit out (outLen = 0)
+    NoEnd,      // no closing flag yet (nothing consumed)
+};
+
+// SlipDecode with the reason for a refusal; the same decoding, outLen and consumption.
+TSlipStatus SlipDecodeFrame(std::span<std::uint8_t> frame, std::span<std::uint8_t> out, std::uint16_t &outLen,
+                            std::uint16_t &frameLen);
+
 // Decodes the first frame among frame[0..frameLen) into out. Result 0 when a packet of at least
 // 8 bytes is ready (outLen = its length), else 0x20: fewer than 8 bytes (outLen still set), a bad
 // escape or more bytes than out holds (outLen = 0), or no closing flag (nothing consumed).

@@ -18,24 +18,22 @@ namespace {
 
 constexpr char kFoundDeviceFormat[] = "Found Device : %s %s!";
 
-// Set after an overflow: the channel drops what it receives until the next frame flag.
-PerChannel<bool> gRxResync{};
-
 bool IsChannel(int channel) { return channel >= 0 && channel < kChannelCountMax; }
 
 void ReportOverflow(int channel) { LogChannelLine(QString::fromLatin1(kRxOverflowText), channel); }
 
-// Index of the first frame flag at or after `from` among the held bytes, or the held count.
-std::uint16_t NextFlag(std::uint16_t from, int channel) {
-    const auto &buf = gRxAccumBuf[channel];
-    const auto end = buf.begin() + gRxAccumLen[channel];
-    return static_cast<std::uint16_t>(std::find(buf.begin() + std::min(from, gRxAccumLen[channel]), end, kSlipEnd) -
-                                      buf.begin());
-}
-
 // The firmware upgrade of a box that reported an older version starts here. No firmware file is
 // loaded yet (gFwFileValid stays 0), so identification never gets this far.
 void StartUpgradeFromIdentification(int channel) { (void)channel; }
+
+// The ten characters shown after the model text. A zero byte among them would cut the log line
+// short while the info panel shows all ten, so it is shown as a blank in both.
+QString IdentExtraText(int channel) {
+    const auto *bytes = reinterpret_cast<const char *>(gTxFrameBuf[channel].data() + kIdentExtraOffset);
+    QString extra = QString::fromLatin1(bytes, kIdentExtraLen);
+    extra.replace(QChar(u'\0'), QChar(u' '));
+    return extra;
+}
 
 void RegisterBox(const QString &boxText, int channel) {
     gFoundCount = static_cast<std::uint8_t>(gFoundCount + 1);
@@ -43,8 +41,7 @@ void RegisterBox(const QString &boxText, int channel) {
     gChannelStep[channel] = stIdle;
     gChannelTimeout[channel] = kRxRearmTicks;
     EngineWindow().EnableGauge(channel);
-    const auto *extraBytes = reinterpret_cast<const char *>(gTxFrameBuf[channel].data() + kIdentExtraOffset);
-    const QString extra = QString::fromLatin1(extraBytes, kIdentExtraLen);
+    const QString extra = IdentExtraText(channel);
     EngineWindow().ShowInfoPanel(boxText + extra);
     LogChannelLine(FormatText(kFoundDeviceFormat, boxText, extra), channel);
 }
@@ -62,11 +59,14 @@ void DispatchPacket(std::uint16_t len, int channel) {
     }
 }
 
-// Decodes the frame just cut into the packet buffer and hands it on; a frame that does not
-// decode (short packet, bad escape, too long) is dropped without a message.
+// Decodes the frame just cut into the packet buffer and hands it on. A short packet or a bad
+// escape is dropped without a message; a packet too long for the buffer is dropped with the
+// overflow line, as the frame cut does.
 void DecodeAndDispatch(std::uint16_t frameLen, int channel) {
     std::uint16_t outLen = 0;
-    if (SlipDecode(gRxFrameBuf[channel], gTxFrameBuf[channel], outLen, frameLen) != kSlipReady) return;
+    const TSlipStatus status = SlipDecodeFrame(gRxFrameBuf[channel], gTxFrameBuf[channel], outLen, frameLen);
+    if (status == TSlipStatus::TooLong) ReportOverflow(channel);
+    if (status != TSlipStatus::Ready) return;
     DispatchPacket(outLen, channel);
 }
 
@@ -83,45 +83,26 @@ void KeepTail(std::uint16_t keepFrom, int channel) {
     gRxAccumLen[channel] = remaining;
 }
 
-// Cuts and handles every whole frame held by the channel, then keeps what is left.
+// Cuts and handles every whole frame held by the channel, then keeps only an unfinished frame.
 void HandleHeldBytes(int channel) {
     std::uint16_t pos = 0;
-    std::uint16_t keepFrom = 0;
     for (;;) {
-        keepFrom = pos;
         std::uint16_t frameLen = 0;
         const TRxCut cut = CutRxFrame(pos, frameLen, channel);
         if (cut == TRxCut::NeedMore) break;
         if (cut == TRxCut::Frame) {
             DecodeAndDispatch(frameLen, channel);
-            continue;
-        }
-        ReportOverflow(channel);
-        pos = NextFlag(pos, channel);
-        if (pos >= gRxAccumLen[channel]) {
-            keepFrom = pos;
-            gRxResync[channel] = true;
-            break;
+        } else {
+            // The next cut skips the rest of this frame and starts again at the next flag.
+            ReportOverflow(channel);
         }
     }
-    KeepTail(keepFrom, channel);
-    // Bytes that can no longer become a frame that fits are given up.
-    if (gRxAccumLen[channel] > kRxFrameBufSize) {
-        ReportOverflow(channel);
-        gRxAccumLen[channel] = 0;
-        gRxResync[channel] = true;
-    }
+    KeepTail(pos, channel);
 }
 
-// Appends one slice of at most one chunk and handles it.
+// Appends one slice of at most one chunk and handles it. What stays held is at most one
+// unfinished frame that fits the frame buffer, so a chunk always fits behind it.
 void TakeSlice(const std::uint8_t *data, std::uint16_t count, int channel) {
-    if (gRxResync[channel]) {
-        const auto *flag = std::find(data, data + count, kSlipEnd);
-        if (flag == data + count) return;
-        count = static_cast<std::uint16_t>(data + count - flag);
-        data = flag;
-        gRxResync[channel] = false;
-    }
     if (!CopyToBuffer(gRxAccumBuf[channel], gRxAccumLen[channel], {data, count})) {
         ReportOverflow(channel);
         gRxAccumLen[channel] = 0;
@@ -155,6 +136,7 @@ TRxCut CutRxFrame(std::uint16_t &pos, std::uint16_t &frameLen, int channel) {
             ++pos;
             continue;
         }
+        const std::uint16_t opening = pos;
         frame[0] = kSlipEnd;
         frameLen = 1;
         ++pos;
@@ -168,6 +150,8 @@ TRxCut CutRxFrame(std::uint16_t &pos, std::uint16_t &frameLen, int channel) {
             frame[frameLen++] = b;
             if (b == kSlipEnd) return TRxCut::Frame;
         }
+        // The frame ends in a later chunk: it is kept from its opening flag, the junk before not.
+        pos = opening;
         return TRxCut::NeedMore;
     }
     return TRxCut::NeedMore;

@@ -24,19 +24,21 @@ inline constexpr std::uint8_t kBoxFirmwareOlder = 3;
 
 // What one cut gives.
 enum class TRxCut {
-    NeedMore,  // no whole frame is left; the bytes from the cut's start are kept
+    NeedMore,  // no whole frame is left; `pos` is at an unfinished frame's opening flag, or the end
     Frame,     // a whole frame was copied to the channel's frame buffer
     Overflow,  // the frame is longer than the frame buffer; the cut stopped inside it
 };
 
 // Takes `count` received bytes of `channel` (0..11): re-arms the reply time-out, appends them to
-// the channel's receive buffer and handles every whole frame in order. Bytes of an unfinished
-// frame stay for the next chunk; a frame too long for the buffers is dropped with one log line.
+// the channel's receive buffer and handles every whole frame in order. An unfinished frame stays
+// for the next chunk from its opening flag on (bytes outside frames are not kept); a frame too
+// long for the frame or packet buffer is dropped with one log line.
 void HandleChannelRxData(const std::uint8_t *buffer, std::uint16_t count, int channel);
 
 // Cuts the next frame (0xC0 ... 0xC0, a doubled opening 0xC0 counted once) from the channel's
 // receive buffer, starting at `pos`, into the channel's frame buffer. On Frame, `pos` points
-// behind the closing 0xC0 and `frameLen` is the frame's length with both flags.
+// behind the closing 0xC0 and `frameLen` is the frame's length with both flags; on NeedMore it
+// points at the opening 0xC0 of the unfinished frame, or at the end of the held bytes.
 TRxCut CutRxFrame(std::uint16_t &pos, std::uint16_t &frameLen, int channel);
 
 // Identifies the box from the `len`-byte packet in the channel's packet buffer: a reply with the

@@ -6,7 +6,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build"
 program="$root/build/frontend/Quenby310VQ"
 if [ ! -x "$program" ]; then
-    echo "The main window is not built yet; the engine libraries and tests are." >&2
-    exit 0
+    echo "run.sh: $program was not built." >&2
+    exit 1
+fi
+# The program is a desktop window; without a display say so instead of leaving Qt to fail.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session." >&2
+    exit 1
 fi
 exec "$program" "$@"

@@ -220,6 +220,10 @@ struct TBoxSim::TState {
     bool hangUpAsked = false;
     bool hungUp = false;
     bool running = true;  // false once the box thread has ended
+    std::vector<std::chrono::nanoseconds> turnarounds;
+
+    // Owned by the box thread: when the output queue last ran empty, until a frame starts.
+    std::optional<TClock::time_point> lastOutDone;
 
     // Owned by the box thread.
     TFrameCutter cutter;
@@ -236,7 +240,18 @@ struct TBoxSim::TState {
     bool PieceSettled(TOutItem &item) const;
     void TakeRequests();
     void CloseLine();
+    void NoteArrival(std::span<const std::uint8_t> chunk);
 };
+
+// The host's frame trailer (0xFF bytes) may still arrive after the reply went out, so only a
+// chunk that opens a frame ends the turnaround.
+void TBoxSim::TState::NoteArrival(std::span<const std::uint8_t> chunk) {
+    if (!lastOutDone || std::find(chunk.begin(), chunk.end(), 0xC0) == chunk.end()) return;
+    const auto gap = std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now() - *lastOutDone);
+    lastOutDone.reset();
+    std::lock_guard lock(mu);
+    turnarounds.push_back(gap);
+}
 
 TApplied TBoxSim::TState::TakeFaults(const TPacket &p) {
     TApplied a;
@@ -320,6 +335,7 @@ bool TBoxSim::TState::Flush() {
         item.done += static_cast<std::size_t>(w);
         if (item.done == item.bytes.size()) {
             out.pop_front();
+            if (out.empty()) lastOutDone = TClock::now();
         } else if (item.piece) {
             item.pieceSent = TClock::now();
         }
@@ -398,6 +414,7 @@ void TBoxSim::Run() {
             const ssize_t n = ::read(st.master.Get(), buf.data(), buf.size());
             if (n > 0) {
                 st.bytesIn += static_cast<std::uint64_t>(n);
+                st.NoteArrival(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)));
                 st.cutter.Feed(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)),
                                [&](std::span<const std::uint8_t> packet) { st.Handle(packet); });
                 st.dropped = st.cutter.Dropped();
@@ -477,6 +494,16 @@ void TBoxSim::ClearReceived() {
 }
 
 std::size_t TBoxSim::DroppedFrames() const { return state_->dropped; }
+std::vector<std::chrono::nanoseconds> TBoxSim::Turnarounds() const {
+    std::lock_guard lock(state_->mu);
+    return state_->turnarounds;
+}
+
+void TBoxSim::ClearTurnarounds() {
+    std::lock_guard lock(state_->mu);
+    state_->turnarounds.clear();
+}
+
 std::uint64_t TBoxSim::BytesIn() const { return state_->bytesIn; }
 std::uint64_t TBoxSim::BytesOut() const { return state_->bytesOut; }
 

@@ -228,6 +228,11 @@ public:
     // Bytes read from and written to the pty since the start (all frames, trailers and junk).
     std::uint64_t BytesIn() const;
     std::uint64_t BytesOut() const;
+    // Host turnarounds: for each frame that began arriving after the box's output had all been
+    // written, the time from that last write to the first chunk of the frame. It includes the
+    // box thread's own wake-up, so it is an upper bound of the host's share.
+    std::vector<std::chrono::nanoseconds> Turnarounds() const;
+    void ClearTurnarounds();
 
     // Copies len bytes of an area from offset (bounded by the area).
     std::vector<std::uint8_t> Read(TArea area, std::size_t offset, std::size_t len) const;

@@ -40,13 +40,18 @@ TEST_F(ReplyDispatchTest, SuccessReplyOnIdleChannelChangesNothing) {
     EXPECT_EQ(gChannelStep[0], stIdle);
 }
 
-// Bytes 0..7 of this reply sum to 0 modulo 256, so it reads as a status packet of step 0x20.
-TEST_F(ReplyDispatchTest, SuccessReplyOnIdleChannelIsOfferedToTheStatusHandler) {
-    gChannelStep[0] = stIdle;
-    FeedStatusReply(0x06, {0x93, 0x20, 0x00, '$', 0x30, 0xF7});
-    EXPECT_EQ(ChannelMessages(log, 0), QStringList{QStringLiteral("Chip Blank Checking....")});
-    EXPECT_EQ(gauges[0].Progress(), 50);
-    EXPECT_EQ(gChannelStep[0], stIdle);
+// Bytes 0..7 of this reply sum to 0 modulo 256, so it reads as a status packet of step 0x20; so
+// it does on an idle channel and in a step that has no reply handler.
+TEST_F(ReplyDispatchTest, SuccessReplyInNoRunningStepIsOfferedToTheStatusHandler) {
+    for (const std::uint8_t step : {std::uint8_t{stIdle}, std::uint8_t{1}, std::uint8_t{200}}) {
+        log.Clear();
+        gauges[0].SetProgress(0);
+        gChannelStep[0] = step;
+        FeedStatusReply(0x06, {0x93, 0x20, 0x00, '$', 0x30, 0xF7});
+        EXPECT_EQ(ChannelMessages(log, 0), QStringList{QStringLiteral("Chip Blank Checking....")}) << int{step};
+        EXPECT_EQ(gauges[0].Progress(), 50) << int{step};
+        EXPECT_EQ(gChannelStep[0], step);
+    }
 }
 
 TEST_F(ReplyDispatchTest, ErrorReplyOnIdleChannelTurnsItRed) {
@@ -113,6 +118,37 @@ INSTANTIATE_TEST_SUITE_P(
                       TBlankCheckCase{"ReadProtected", 0x13, stErase, 500, 500, "Chip is Protected, Do Erasing......"},
                       TBlankCheckCase{"NotBlank", 0x15, stErase, 500, 500, "Chip is not blank, Do Erasing......"},
                       TBlankCheckCase{"OtherError", 0x2C, stIdle, 0, 1000, "Flash Memory Error!"}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+// The protected-data write takes 0, 6 and 0x13 as done and fails on every other status.
+struct TProtectedWriteCase {
+    const char *Name;
+    std::uint8_t Status;
+    const char *Line;
+    bool Failed;
+};
+
+class ProtectedWriteReplyTest : public ReplyDispatchTest, public ::testing::WithParamInterface<TProtectedWriteCase> {};
+
+TEST_P(ProtectedWriteReplyTest, EndsByTheStatus) {
+    const TProtectedWriteCase &c = GetParam();
+    gChannelAuto[0] = 1;
+    StartWriteProtectedData(0);
+    log.Clear();
+    FeedStatusReply(c.Status, {0x93, 0x53, 0x00, '$', 0x20, 0x00});
+    EXPECT_EQ(ChannelMessages(log, 0), QStringList{QString::fromLatin1(c.Line)});
+    EXPECT_EQ(gChannelBusy[0], 0);
+    EXPECT_EQ(gChannelStep[0], stIdle);
+    EXPECT_EQ(gauges[0].ForeColor(), c.Failed ? kGaugeRed : kGaugeBlue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, ProtectedWriteReplyTest,
+    ::testing::Values(TProtectedWriteCase{"Success0", 0x00, "Protected data has been programmed!", false},
+                      TProtectedWriteCase{"Success6", 0x06, "Protected data has been programmed!", false},
+                      TProtectedWriteCase{"ReadProtected13", 0x13, "Protected data has been programmed!", false},
+                      TProtectedWriteCase{"ReadProtected10", 0x10, "Chip read protected!", true},
+                      TProtectedWriteCase{"FlashError", 0x2C, "Flash Memory Error!", true}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 // Each step starter: its step, the time-out and gauge maximum it arms, and its line.

@@ -1,7 +1,6 @@
 // The whole engine against simulated boxes over pseudo-terminals: identification, Download,
-// Auto Program with every follow-on write, failures at each step, damaged and silent replies,
-// hang-up, and the status packets that count results. Operations are started the way the front
-// end starts them; the 10 ms timer is stood in for by counting its ticks by hand.
+// Auto Program with every follow-on write, single operations, and the status packets that count
+// results. Operations are started the way the front end starts them.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +26,7 @@ namespace {
 
 using boxsim::TArea;
 using boxsim::TBoxConfig;
+using boxsim::TCommand;
 using boxsim::TFault;
 using boxsim::TFaultKind;
 using Msgs = QStringList;
@@ -39,44 +39,7 @@ void PrintTo(const T &c, std::ostream *os) {
     *os << c.Name;
 }
 
-const TCommand kBlankCheck{0x93, 0x05};
-const TCommand kErase{0x93, 0x03};
-const TCommand kVerify{0x93, 0x55};
-const TCommand kWriteProtected{0x93, 0x53};
-const TCommand kWriteUicr{0x99, 0};
-const TCommand kWriteNvm{0x96, 0};
-const TCommand kJobRestart{0x86, kRestartParam};
-const TCommand kBoxRestart{0x8A, kRestartParam};
-
-std::vector<std::uint8_t> ImageBytes(std::size_t offset, std::size_t len) {
-    return {gImageBuf.begin() + static_cast<std::ptrdiff_t>(offset),
-            gImageBuf.begin() + static_cast<std::ptrdiff_t>(offset + len)};
-}
-std::vector<std::uint8_t> ConfigBytes(std::size_t len) {
-    return {gConfigBuf.begin(), gConfigBuf.begin() + static_cast<std::ptrdiff_t>(len)};
-}
-
-class EngineE2E : public EngineRig {
-protected:
-    // Opens n channels with boxes of `config` and identifies them; the log and the boxes'
-    // records start empty afterwards.
-    void ReadyChannels(int n, const TBoxConfig &config = {}) {
-        OpenChannels(n, config);
-        ASSERT_TRUE(IdentifyAll());
-        for (int ch = 0; ch < n; ++ch) ASSERT_TRUE(WaitBoxReceived(ch, 1));
-        for (int ch = 0; ch < n; ++ch) Box(ch).ClearReceived();
-        log.Clear();
-    }
-    // The box's record once it holds as many packets as expected.
-    std::vector<TCommand> CommandsOf(int ch, std::size_t expected) {
-        EXPECT_TRUE(WaitBoxReceived(ch, expected));
-        return Box(ch).Commands();
-    }
-    void ExpectFlashProgrammed(int ch) {
-        const std::size_t len = gFlashSizeKB * 1024u;
-        EXPECT_EQ(Box(ch).Read(TArea::Flash, 0, len), ImageBytes(0, len)) << "channel " << ch;
-    }
-};
+class EngineE2E : public EngineRig {};
 
 // ---- Identification ---------------------------------------------------------------------------
 
@@ -117,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, IdentFailTest,
     ::testing::Values(
         TIdentFailCase{"OtherModel", "Quenby300VQ", {}},
-        TIdentFailCase{"TruncatedReply", "Quenby310VQ", {TFault{.kind = TFaultKind::ShortReply, .cmd = kLinkCheck, .count = 30}}},
-        TIdentFailCase{"Silence", "Quenby310VQ", {TFault{.kind = TFaultKind::Silence, .cmd = kLinkCheck}}}),
+        TIdentFailCase{"TruncatedReply", "Quenby310VQ", {TFault{.kind = TFaultKind::ShortReply, .cmd = kLinkCheck, .count = 30}}}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 // ---- Download ---------------------------------------------------------------------------------
@@ -135,8 +97,9 @@ struct TDownloadCase {
 
 class DownloadTest : public EngineE2E, public ::testing::WithParamInterface<TDownloadCase> {};
 
-// Three channels download at once; each box ends up with the project block, the image and the
-// option block, and gets the box restart.
+// Three channels download at once; each box ends up with the project block, the image from the
+// chip's flash start and the option block, and gets the box restart. The gauge shows the KB
+// index + 1 after every image block.
 TEST_P(DownloadTest, SendsProjectImageAndOptionBlockThenRestarts) {
     const TDownloadCase &c = GetParam();
     LoadTestChip(c.Chip);
@@ -149,6 +112,7 @@ TEST_P(DownloadTest, SendsProjectImageAndOptionBlockThenRestarts) {
 
     const auto blocks = ProgramBlocks(c.Chip.FlashKB, 0x55);
     const auto expected = Join({blocks, c.OptionBlock, {kBoxRestart}});
+    const std::size_t len = c.Chip.FlashKB * 1024u;
     for (int ch = 0; ch < 3; ++ch) {
         auto cmds = CommandsOf(ch, expected.size() + 1);
         ASSERT_EQ(cmds.size(), expected.size() + 1);
@@ -156,17 +120,18 @@ TEST_P(DownloadTest, SendsProjectImageAndOptionBlockThenRestarts) {
         cmds.erase(cmds.begin());
         EXPECT_EQ(cmds, expected) << "channel " << ch;
         EXPECT_EQ(ChannelMessages(log, ch), c.OptionLine + Msgs{QStringLiteral("Download Success!")});
-        const std::size_t len = c.Chip.FlashKB * 1024u;
-        EXPECT_EQ(Box(ch).Read(TArea::StoredImage, 0, len), ImageBytes(0, len));
+        EXPECT_EQ(Box(ch).Read(TArea::StoredImage, 0, len), FlashImage());
         if (!c.OptionBlock.empty()) {
             const auto stored = Box(ch).Read(c.StoredArea, c.StoredArea == TArea::StoredImage ? len : 0, 4096);
             EXPECT_EQ(stored, c.FromConfig ? ConfigBytes(4096) : ImageBytes(gNvmStart, 4096));
         }
-        EXPECT_EQ(gauges[ch].ForeColor(), kGaugeBlue);
-        EXPECT_EQ(gauges[ch].Progress(), gauges[ch].MaxValue());
+        EXPECT_EQ(Gauge(ch).ForeColor(), kGaugeBlue);
+        EXPECT_EQ(Gauge(ch).Trail(), QStringLiteral("p1 m18 p1 p5 p9 p13 p17 p18"));
     }
 }
 
+const std::vector<TCommand> kCcxBlock{{0x55, 16}};
+const Msgs kCcxLine{QStringLiteral("Download CCx Configuration Data......")};
 
 INSTANTIATE_TEST_SUITE_P(
     Chips, DownloadTest,
@@ -179,13 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
                       {QStringLiteral("Download UICR/OTP Data......")},
                       TArea::StoredOption,
                       true},
-        TDownloadCase{"CcxConfigurationBlock",
-                      {'#', 0x60, 0, 16},
-                      false,
-                      {{0x55, 16}},
-                      {QStringLiteral("Download CCx Configuration Data......")},
-                      TArea::StoredImage,
-                      true},
+        TDownloadCase{"CcxConfigurationBlock", {'#', 0x60, 0, 16}, false, kCcxBlock, kCcxLine, TArea::StoredImage, true},
+        TDownloadCase{"CcxSeries64ConfigurationBlock", {'#', 0x64, 0, 16}, false, kCcxBlock, kCcxLine,
+                      TArea::StoredImage, true},
+        TDownloadCase{"TiOtherSeriesWithoutOptionBlock", {'#', 0x10, 0, 16}, false, {}, {}, TArea::StoredOption, true},
+        TDownloadCase{"TiSeries70ImageFromItsFlashStart", {'#', 0x70, 0, 16}, false, {}, {}, TArea::StoredOption, true},
         TDownloadCase{"NvmDataBlock",
                       {'$', 0x10, 0, 16},
                       true,
@@ -196,8 +159,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.Name); });
 
 // ---- Auto Program -----------------------------------------------------------------------------
-
-enum class TChipState { Blank, NotBlank, Protected };
 
 struct TAutoCase {
     const char *Name;
@@ -213,6 +174,7 @@ struct TAutoCase {
     std::size_t OptionBytes = 0;  // bytes of the option area the box must hold
     bool Verified = true;
     std::vector<TFault> Faults{};  // armed on every box
+    const char *Gauge = nullptr;   // every position and maximum of the gauge, where pinned
 };
 
 const QString kBlankLine = QStringLiteral("Chip is blank, starting programming......");
@@ -241,8 +203,7 @@ TEST_P(AutoProgramTest, RunsTheSequenceOfTheChip) {
     gNvmStart = 0x6000;
     ReadyChannels(2);
     for (int ch = 0; ch < 2; ++ch) {
-        if (c.State == TChipState::NotBlank) Box(ch).Write(TArea::Flash, 100, std::vector<std::uint8_t>{0x00});
-        if (c.State == TChipState::Protected) Box(ch).SetChipProtected(true);
+        SetChipState(ch, c.State);
         for (const TFault &f : c.Faults) Box(ch).InjectFault(f);
     }
     for (int ch = 0; ch < 2; ++ch) StartAuto(ch);
@@ -261,7 +222,10 @@ TEST_P(AutoProgramTest, RunsTheSequenceOfTheChip) {
         }
         EXPECT_EQ(gChannelBusy[ch], 0);
         EXPECT_EQ(gChannelStep[ch], stIdle);
-        EXPECT_EQ(gauges[ch].ForeColor(), kGaugeBlue);
+        EXPECT_EQ(Gauge(ch).ForeColor(), kGaugeBlue);
+        if (c.Gauge) {
+            EXPECT_EQ(Gauge(ch).Trail(), QString::fromLatin1(c.Gauge)) << "channel " << ch;
+        }
     }
     EXPECT_EQ(window.SerialSteps, 2);
     EXPECT_EQ(gOnlineCounter, c.Verified ? 2 : 0);
@@ -277,14 +241,16 @@ INSTANTIATE_TEST_SUITE_P(
                   .Chip = {'$', 0x30, 0, 16},
                   .Head = {kBlankCheck},
                   .Tail = {kVerify, kJobRestart},
-                  .Messages = {kBlankLine, kFlashDone, kVerifyStart, kVerifyDone}},
+                  .Messages = {kBlankLine, kFlashDone, kVerifyStart, kVerifyDone},
+                  .Gauge = "p1 m1000 p1 m16 p4 p8 p12 p16 p1 m2000 p2000 p2000"},
         TAutoCase{.Name = "NotBlankChipIsErasedFirst",
                   .Chip = {'$', 0x30, 0, 16},
                   .State = TChipState::NotBlank,
                   .Head = {kBlankCheck, kErase},
                   .Tail = {kVerify, kJobRestart},
                   .Messages = {QStringLiteral("Chip is not blank, Do Erasing......"), kErased, kProgramStart, kFlashDone,
-                               kVerifyStart, kVerifyDone}},
+                               kVerifyStart, kVerifyDone},
+                  .Gauge = "p1 m1000 p1 m500 p1 m16 p4 p8 p12 p16 p1 m2000 p2000 p2000"},
         TAutoCase{.Name = "ProtectedChipIsErasedFirst",
                   .Chip = {'$', 0x30, 0, 16},
                   .State = TChipState::Protected,
@@ -347,12 +313,24 @@ INSTANTIATE_TEST_SUITE_P(
                   .Messages = {kBlankLine, kFlashDone, kVerifyStart, kVerifyDone,
                                QStringLiteral("Write CC26x Configuration Page Data......"), kUicrDone, kSuccess},
                   .OptionBytes = 4096},
-        TAutoCase{.Name = "TiLowSeriesWritesProtectedUicr",
-                  .Chip = {'#', 0x10, 0, 16},
+        TAutoCase{.Name = "TiCcxSeries64WritesConfigurationPage",
+                  .Chip = {'#', 0x64, 0, 16},
+                  .Head = {kBlankCheck},
+                  .Tail = {kVerify, kWriteProtected},
+                  .Messages = {kBlankLine, kFlashDone, kVerifyStart, kVerifyDone,
+                               QStringLiteral("Write CC26x Configuration Page Data......"), kUicrDone, kSuccess},
+                  .OptionBytes = 4096},
+        TAutoCase{.Name = "TiSeries20WritesProtectedUicr",
+                  .Chip = {'#', 0x20, 0, 16},
                   .Head = {kBlankCheck},
                   .Tail = {kVerify, kWriteUicr, kJobRestart},
                   .Messages = {kBlankLine, kFlashDone, kVerifyStart, kVerifyDone, kProtectedStart, kProtectedDone},
                   .OptionBytes = 2048},
+        TAutoCase{.Name = "TiSeries30RestartsAfterVerify",
+                  .Chip = {'#', 0x30, 0, 16},
+                  .Head = {kBlankCheck},
+                  .Tail = {kVerify, kJobRestart},
+                  .Messages = {kBlankLine, kFlashDone, kVerifyStart, kVerifyDone}},
         TAutoCase{.Name = "TiHighSeriesRestartsAfterVerify",
                   .Chip = {'#', 0x40, 0, 16},
                   .Head = {kBlankCheck},
@@ -362,7 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
                   .Chip = {'#', 0x70, 0, 16},
                   .Head = {kErase},
                   .Tail = {kVerify, kJobRestart},
-                  .Messages = {kErased, kProgramStart, kFlashDone, kVerifyStart, kVerifyDone}},
+                  .Messages = {kErased, kProgramStart, kFlashDone, kVerifyStart, kVerifyDone},
+                  .Gauge = "p1 m500 p1 m16 p4 p8 p12 p16 p1 m2000 p2000 p2000"},
         TAutoCase{.Name = "NvmDataWrittenBeforeVerify",
                   .Chip = {'$', 0x30, 0, 16},
                   .NvmData = true,
@@ -422,13 +401,12 @@ TEST_P(SingleOperationTest, EndsAfterItsOwnReply) {
     LoadTestChip({'$', 0x30, 0, 16});
     gOptNvmData = c.NvmData ? 1 : 0;
     ReadyChannels(1);
-    if (c.State == TChipState::NotBlank) Box(0).Write(TArea::Flash, 0, std::vector<std::uint8_t>{0x00});
-    if (c.State == TChipState::Protected) Box(0).SetChipProtected(true);
+    SetChipState(0, c.State);
     StartSingle(c.Step, c.GaugeMax, 0, c.Send);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(CommandsOf(0, c.Commands.size()), c.Commands);
     EXPECT_EQ(ChannelMessages(log, 0), c.Messages);
-    EXPECT_EQ(gauges[0].ForeColor(), c.Failed ? kGaugeRed : kGaugeBlue);
+    EXPECT_EQ(Gauge(0).ForeColor(), c.Failed ? kGaugeRed : kGaugeBlue);
     EXPECT_EQ(gOnlineCounter, 0);
 }
 
@@ -456,202 +434,6 @@ INSTANTIATE_TEST_SUITE_P(
         TSingleCase{"Verify", TChipState::Blank, stVerify, 2000, SendVerify, false, {kVerify}, {kVerifyDone}, false}),
     [](const auto &info) { return std::string(info.param.Name); });
 
-// ---- Failures ---------------------------------------------------------------------------------
-
-struct TFailCase {
-    const char *Name;
-    TChipState State;
-    std::vector<TFault> Faults;
-    std::vector<TCommand> Commands;
-    Msgs LastMessages;  // the end of the channel's lines
-    bool ReportsCheckValues = false;  // the end is the check-value report of a failed verification
-};
-
-// The verification check values the box reports for the image that was programmed.
-Msgs ChecksumLines() {
-    const auto flash = ImageBytes(0, 16 * 1024);
-    const auto crc = boxsim::Crc16(flash);
-    const auto acc = static_cast<std::uint16_t>(0u - boxsim::Sum16(flash));
-    const QString pair = QString::asprintf("0x%04X, 0x%04X.", acc, crc);
-    return {QStringLiteral("Current Buffer Checksum is: ") + pair, QStringLiteral("Read out Chip Checksum is : ") + pair,
-            QStringLiteral("Chip checksum error!")};
-}
-
-class AutoFailureTest : public EngineE2E, public ::testing::WithParamInterface<TFailCase> {};
-
-// The faulty channel ends red with its result line; the other channel finishes its job.
-TEST_P(AutoFailureTest, EndsTheChannelRedAndLeavesTheOthers) {
-    const TFailCase &c = GetParam();
-    LoadTestChip({'$', 0x30, 0, 16});
-    const auto flash = ImageBytes(0, 16 * 1024);
-    gFlashCrc = boxsim::Crc16(flash);
-    gFlashAcc = static_cast<std::uint16_t>(0u - boxsim::Sum16(flash));
-    ReadyChannels(2);
-    if (c.State == TChipState::NotBlank) Box(0).Write(TArea::Flash, 0, std::vector<std::uint8_t>{0x00});
-    for (const TFault &f : c.Faults) Box(0).InjectFault(f);
-    StartAuto(0);
-    StartAuto(1);
-    ASSERT_TRUE(WaitIdle());
-
-    EXPECT_EQ(CommandsOf(0, c.Commands.size()), c.Commands);
-    const Msgs last = c.ReportsCheckValues ? ChecksumLines() : c.LastMessages;
-    const Msgs lines = ChannelMessages(log, 0);
-    ASSERT_GE(lines.size(), last.size());
-    EXPECT_EQ(lines.mid(lines.size() - last.size()), last) << lines.join(u'|').toStdString();
-    EXPECT_EQ(gauges[0].ForeColor(), kGaugeRed);
-    EXPECT_EQ(gChannelStep[0], stIdle);
-
-    EXPECT_EQ(ChannelMessages(log, 1).last(), kVerifyDone);
-    EXPECT_EQ(gauges[1].ForeColor(), kGaugeBlue);
-    ExpectFlashProgrammed(1);
-    EXPECT_EQ(gOnlineCounter, 1);
-}
-
-TFault StatusOn(int cmd, int param, std::uint8_t status) {
-    return TFault{.kind = TFaultKind::Status, .cmd = cmd, .param = param, .status = status};
-}
-
-const std::vector<TCommand> kUpToBlock8{kBlankCheck, {0x95, 0}, {0x95, 4}, {0x95, 8}};
-const std::vector<TCommand> kUpToVerify = Join({{kBlankCheck}, ProgramBlocks(16), {kVerify}});
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, AutoFailureTest,
-    ::testing::Values(
-        TFailCase{"BlankCheckError", TChipState::Blank, {StatusOn(0x93, 5, 0x2C)}, {kBlankCheck},
-                  {QStringLiteral("Flash Memory Error!")}},
-        TFailCase{"EraseError",
-                  TChipState::NotBlank,
-                  {StatusOn(0x93, 3, 0x2C)},
-                  {kBlankCheck, kErase},
-                  {QStringLiteral("Chip is not blank, Do Erasing......"), QStringLiteral("Flash Memory Error!")}},
-        TFailCase{"ProgramBlockError", TChipState::Blank, {StatusOn(0x95, 8, 0x2C)}, kUpToBlock8,
-                  {kBlankLine, QStringLiteral("Flash Memory Error!")}},
-        TFailCase{"UnlistedCode", TChipState::Blank, {StatusOn(0x95, 8, 0x41)}, kUpToBlock8,
-                  {QStringLiteral("Operation error! Error Code = 0x41/065")}},
-        TFailCase{"VerifyError", TChipState::Blank, {StatusOn(0x93, 0x55, 0x31)}, kUpToVerify,
-                  {kVerifyStart, QStringLiteral("Data verify error!")}},
-        TFailCase{"VerifyChecksumMismatch", TChipState::Blank, {StatusOn(0x93, 0x55, 0x34)}, kUpToVerify, {}, true},
-        TFailCase{"BadCheckWord", TChipState::Blank, {TFault{.kind = TFaultKind::BadCheck, .cmd = 0x95, .param = 8}},
-                  kUpToBlock8, {kBlankLine, QStringLiteral("Packet checksum error!")}},
-        TFailCase{"BadCheckWordAtBlankCheck", TChipState::Blank,
-                  {TFault{.kind = TFaultKind::BadCheck, .cmd = 0x93, .param = 5}}, {kBlankCheck},
-                  {QStringLiteral("Packet checksum error!")}},
-        TFailCase{"StatusReplyTooShort", TChipState::Blank,
-                  {TFault{.kind = TFaultKind::ShortReply, .cmd = 0x95, .param = 8, .count = 8}}, kUpToBlock8,
-                  {kBlankLine, QStringLiteral("Packet checksum error!")}},
-        TFailCase{"MismatchReplyTooShortForItsCheckValues",
-                  TChipState::Blank,
-                  {StatusOn(0x93, 0x55, 0x34), TFault{.kind = TFaultKind::ShortReply, .cmd = 0x93, .param = 0x55, .count = 12}},
-                  kUpToVerify,
-                  {kVerifyStart, QStringLiteral("Packet checksum error!")}}),
-    [](const auto &info) { return std::string(info.param.Name); });
-
-// ---- Replies that never come ------------------------------------------------------------------
-
-struct TSilentCase {
-    const char *Name;
-    TFault Fault;
-};
-
-class SilentReplyTest : public EngineE2E, public ::testing::WithParamInterface<TSilentCase> {};
-
-// A reply that is lost or does not decode leaves the channel waiting; the last chunk re-armed
-// the time-out to 500 ticks, after which the timer ends the channel.
-TEST_P(SilentReplyTest, EndsByTheTimeout) {
-    LoadTestChip({'$', 0x30, 0, 16});
-    ReadyChannels(1);
-    Box(0).InjectFault(GetParam().Fault);
-    StartAuto(0);
-    ASSERT_TRUE(WaitBoxReceived(0, kUpToBlock8.size()));
-    ASSERT_TRUE(SyncWithBox(0));
-    EXPECT_EQ(gChannelBusy[0], 1);
-    EXPECT_EQ(RunTimeoutTicks(0), kRxRearmTicks);
-    EXPECT_EQ(ChannelMessages(log, 0).last(), QStringLiteral("Operation Time Out!"));
-    EXPECT_EQ(ChannelMessages(log, 0).filter(QStringLiteral("error")), Msgs{});
-    EXPECT_EQ(gauges[0].ForeColor(), kGaugeRed);
-    EXPECT_EQ(Box(0).Commands(), kUpToBlock8);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, SilentReplyTest,
-    ::testing::Values(TSilentCase{"Silence", TFault{.kind = TFaultKind::Silence, .cmd = 0x95, .param = 8}},
-                      TSilentCase{"BadEscape", TFault{.kind = TFaultKind::BadEscape, .cmd = 0x95, .param = 8}},
-                      TSilentCase{"PacketUnderEightBytes",
-                                  TFault{.kind = TFaultKind::ShortPacket, .cmd = 0x95, .param = 8, .count = 5}}),
-    [](const auto &info) { return std::string(info.param.Name); });
-
-// With no byte received at all, the blank check's own time-out (gauge maximum plus flash KB)
-// runs out; its gauge advances one unit per tick.
-TEST_F(EngineE2E, UnansweredBlankCheckTimesOutAfterItsOwnTimeout) {
-    LoadTestChip({'$', 0x30, 0, 16});
-    ReadyChannels(1);
-    Box(0).InjectFault(TFault{.kind = TFaultKind::Silence, .cmd = 0x93, .param = 5});
-    StartAuto(0);
-    ASSERT_TRUE(WaitBoxReceived(0, 1));
-    EXPECT_EQ(RunTimeoutTicks(0), 1000 + 16);
-    EXPECT_EQ(ChannelMessages(log, 0), Msgs{QStringLiteral("Operation Time Out!")});
-    EXPECT_EQ(gauges[0].Progress(), 1000);
-}
-
-TEST_F(EngineE2E, HangUpMidOperationMarksTheBoxAbsentAndTimesOut) {
-    LoadTestChip({'$', 0x30, 0, 16});
-    ReadyChannels(2);
-    Box(0).InjectFault(TFault{.kind = TFaultKind::Silence, .cmd = 0x95, .param = 8});
-    StartAuto(0);
-    StartAuto(1);
-    ASSERT_TRUE(WaitBoxReceived(0, kUpToBlock8.size()));
-    Box(0).HangUp();
-    ASSERT_TRUE(WaitUntil([this] { return Hangups() == 1; }, std::chrono::seconds(10)));
-    EXPECT_EQ(gChannelPresent[0], 0);
-    EXPECT_FALSE(Comm(0).IsOpen());
-    EXPECT_EQ(gChannelBusy[0], 1);
-    ASSERT_TRUE(WaitUntil([] { return gChannelBusy[1] == 0; }, std::chrono::seconds(30)));
-    EXPECT_GT(RunTimeoutTicks(0), 0);
-    EXPECT_EQ(ChannelMessages(log, 0).last(), QStringLiteral("Operation Time Out!"));
-    EXPECT_EQ(gChannelStep[0], stIdle);
-    EXPECT_EQ(ChannelMessages(log, 1).last(), kVerifyDone);
-    ExpectFlashProgrammed(1);
-}
-
-// ---- Framing on the wire ----------------------------------------------------------------------
-
-struct TWireCase {
-    const char *Name;
-    TFault Fault;
-    Msgs Extra;  // lines the extra frames add
-};
-
-class WireShapeTest : public EngineE2E, public ::testing::WithParamInterface<TWireCase> {};
-
-// However the box's bytes are cut into writes, the Auto sequence runs as usual.
-TEST_P(WireShapeTest, AutoProgramSucceeds) {
-    LoadTestChip({'$', 0x30, 0, 16});
-    ReadyChannels(2);
-    for (int ch = 0; ch < 2; ++ch) Box(ch).InjectFault(GetParam().Fault);
-    for (int ch = 0; ch < 2; ++ch) StartAuto(ch);
-    ASSERT_TRUE(WaitIdle());
-    const auto expected = Join({{kBlankCheck}, ProgramBlocks(16), {kVerify, kJobRestart}});
-    for (int ch = 0; ch < 2; ++ch) {
-        EXPECT_EQ(CommandsOf(ch, expected.size()), expected);
-        ExpectFlashProgrammed(ch);
-        const Msgs lines = ChannelMessages(log, ch);
-        EXPECT_EQ(lines.last(), kVerifyDone);
-        for (const QString &extra : GetParam().Extra) EXPECT_TRUE(lines.contains(extra)) << extra.toStdString();
-    }
-    EXPECT_EQ(gOnlineCounter, 2);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, WireShapeTest,
-    ::testing::Values(
-        TWireCase{"FramesSplitIntoManyWrites", TFault{.kind = TFaultKind::Split, .repeat = true, .count = 3}, {}},
-        TWireCase{"FramesSplitByteByByte", TFault{.kind = TFaultKind::Split, .cmd = 0x95, .param = 4, .count = 1}, {}},
-        TWireCase{"ReplyAndEventInOneWrite",
-                  TFault{.kind = TFaultKind::Coalesce, .cmd = 0x95, .param = 4},
-                  {QStringLiteral("Chip is connected!")}},
-        TWireCase{"JunkBetweenFrames", TFault{.kind = TFaultKind::Junk, .repeat = true}, {}}),
-    [](const auto &info) { return std::string(info.param.Name); });
-
 // ---- Status packets and result counts ---------------------------------------------------------
 
 TEST_F(EngineE2E, StatusPacketsMoveTheGaugeAndCountResults) {
@@ -664,7 +446,7 @@ TEST_F(EngineE2E, StatusPacketsMoveTheGaugeAndCountResults) {
     ASSERT_TRUE(WaitUntil([] { return gTotalOk + gTotalNg == 3; }, std::chrono::seconds(30)));
     ASSERT_TRUE(WaitIdle());
 
-    const auto flash = ImageBytes(0, 16 * 1024);
+    const auto flash = FlashImage();
     const QString okLine = QStringLiteral("Progrmming Completed : ") +
                            QString::asprintf("Successed!Sum=0x%04X/0x%04X.", boxsim::Crc16(flash), boxsim::Sum16(flash));
     for (int ch = 0; ch < 2; ++ch) {
@@ -674,13 +456,13 @@ TEST_F(EngineE2E, StatusPacketsMoveTheGaugeAndCountResults) {
         EXPECT_EQ(lines.count(QStringLiteral("Do Main Flash Verification....")), 1);
         EXPECT_EQ(lines.mid(lines.size() - 2), (Msgs{okLine, QStringLiteral("OK=1, NG=0.")}));
         EXPECT_EQ(gChannelOkCount[ch], 1);
-        EXPECT_EQ(gauges[ch].ForeColor(), kGaugeBlue);
+        EXPECT_EQ(Gauge(ch).ForeColor(), kGaugeBlue);
     }
     const Msgs failed = ChannelMessages(log, 2);
     EXPECT_TRUE(failed.contains(QStringLiteral("Progrmming Completed : Failed! Error Code=0x2C.")));
     EXPECT_EQ(failed.last(), QStringLiteral("OK=0, NG=1."));
     EXPECT_EQ(gChannelNgCount[2], 1);
-    EXPECT_EQ(gauges[2].ForeColor(), kGaugeRed);
+    EXPECT_EQ(Gauge(2).ForeColor(), kGaugeRed);
     EXPECT_EQ(gTotalOk, 2);
     EXPECT_EQ(gTotalNg, 1);
     EXPECT_TRUE(PlainLines(log).contains(QStringLiteral("> Total OK Number is : 2, NG is 1")));

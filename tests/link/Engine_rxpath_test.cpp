@@ -92,10 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {kInitLine, kBlankLine},
                  {5}},
         TCutCase{"DoubledOpeningFlag", {Cat({{0xC0}, InitFrame()})}, {kInitLine}, {0}},
-        TCutCase{"JunkBeforeFrameIsKeptUntilAFrameIsCut",
-                 {{0x11, 0x22, 0x33}, InitFrame()},
+        // The byte behind the held flag is left from the last frame, a flag too; it is not read.
+        TCutCase{"OpeningFlagEndsAChunk",
+                 {Cat({{0xC0}, InitFrame()}), {0xC0}, Slice(InitFrame(), 1, InitFrame().size())},
+                 {kInitLine, kInitLine},
+                 {0, 1, 0}},
+        TCutCase{"JunkOutsideFramesIsNotHeld",
+                 {{0x11, 0x22, 0x33}, Cat({{0x44, 0x55}, kHalfInit}), kRestInit},
                  {kInitLine},
-                 {3, 0}},
+                 {0, 5, 0}},
         TCutCase{"JunkBetweenFrames", {Cat({InitFrame(), {0x00, 0x7E, 0xFF}, BlankFrame()})}, {kInitLine, kBlankLine},
                  {0}},
         TCutCase{"SevenBytePacketDropped",
@@ -106,11 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {Cat({Bytes{0xC0, 0xFD, 0x10, 0xDB, 0x41, 0, 0, 0, 0, 0xF3, 0xC0}, BlankFrame()})},
                  {kBlankLine},
                  {0}},
-        TCutCase{"StreamWithoutFlagStaysBounded",
+        TCutCase{"StreamWithoutFlagIsNotHeld",
                  {Repeat(0x55, 2048), Repeat(0x55, 2048), Repeat(0x55, 2048), Repeat(0x55, 2048),
                   Repeat(0x55, 2048), InitFrame()},
-                 {kOverflowLine, kInitLine},
-                 {2048, 4096, 6144, 8192, 0, 0}},
+                 {kInitLine},
+                 {0, 0, 0, 0, 0, 0}},
         TCutCase{"OversizedFrameDroppedAndNextFrameHandled",
                  {Cat({{0xC0}, Repeat(0x55, 2047)}), Repeat(0x55, 2048), Repeat(0x55, 2048), Repeat(0x55, 2048),
                   Cat({Repeat(0x55, 1000), {0xC0}, InitFrame()})},
@@ -187,6 +192,36 @@ TEST_F(RxPathTest, IdentificationRegistersTheBox) {
     EXPECT_EQ(window.InfoPanel, QStringLiteral("Quenby310VQ V1.1ABCDEFGHIJ"));
     EXPECT_EQ(window.EnabledGauges, std::vector<int>{4});
 }
+
+struct TExtraCase {
+    const char *Name;
+    std::string Extra;  // the ten bytes at 14..23
+    const char *Shown;  // as the log line and the info panel show them
+};
+
+class IdentExtraTest : public RxPathTest, public ::testing::WithParamInterface<TExtraCase> {};
+
+// The log line and the info panel show the same ten characters, a zero byte as a blank.
+TEST_P(IdentExtraTest, LogLineAndInfoPanelShowTheSameTenCharacters) {
+    const TExtraCase &c = GetParam();
+    TRecordingWindow window;
+    SetEngineWindow(&window);
+    Feed(Frame(boxsim::MakeIdentReply("Quenby310VQ V1.1", c.Extra)));
+    SetEngineWindow(nullptr);
+    const QString shown = QString::fromLatin1(c.Shown);
+    ASSERT_EQ(shown.size(), kIdentExtraLen);
+    EXPECT_EQ(ChannelMessages(log, 0), QStringList{QStringLiteral("Found Device : Quenby310VQ V1.1 ") + shown + u'!'});
+    EXPECT_EQ(window.InfoPanel, QStringLiteral("Quenby310VQ V1.1") + shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extras, IdentExtraTest,
+    ::testing::Values(TExtraCase{"Printable", "SN00012345", "SN00012345"},
+                      TExtraCase{"ZeroInside", std::string("SN\0\0" "012345", 10), "SN  012345"},
+                      TExtraCase{"ZeroFirst", std::string("\0N00012345", 10), " N00012345"},
+                      TExtraCase{"AllZero", std::string(10, '\0'), "          "},
+                      TExtraCase{"HighBytes", "\xC4\xD6\xDC" "Box-001", "\xC4\xD6\xDC" "Box-001"}),
+    [](const auto &info) { return std::string(info.param.Name); });
 
 struct TIdentCase {
     const char *Name;

@@ -12,6 +12,9 @@
 #include "tests/common/EventLoopWait.h"
 
 namespace quenby::test {
+
+using boxsim::TCommand;
+
 namespace {
 
 constexpr char kDevDirVariable[] = "QUENBY_DEV_DIR";
@@ -42,19 +45,45 @@ QStringList PlainLines(const ILogSink &log) {
     return out;
 }
 
+void TGaugeTrail::SetProgress(int value) {
+    gauge_->SetProgress(value);
+    trail_.append(QStringLiteral("p%1").arg(value));
+}
+
+void TGaugeTrail::SetMaxValue(int value) {
+    gauge_->SetMaxValue(value);
+    trail_.append(QStringLiteral("m%1").arg(value));
+}
+
 void LoadTestChip(const TTestChip &chip) {
     gChipFamily = chip.Family;
     gChipSeries = chip.Series;
     gChipSubType = chip.SubType;
     gFlashSizeKB = gChipFlashSizeKB = chip.FlashKB;
-    gFlashStart = 0;
-    gFlashEnd = chip.FlashKB * 1024u - 1;
+    // The range a load sets: '#' series 0x70 parts have their flash at 0x8000.
+    gFlashStart = chip.Family == '#' && chip.Series == 0x70 ? 0x8000 : 0;
+    gFlashEnd = gFlashStart + chip.FlashKB * 1024u - 1;
     gChipIsOtp = chip.Otp ? 1 : 0;
     gChipSelected = gFileLoaded = 1;
     for (std::size_t i = 0; i < chip.FlashKB * 1024u; ++i) {
-        gImageBuf[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        gImageBuf[gFlashStart + i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     }
     for (std::size_t i = 0; i < 4096; ++i) gConfigBuf[i] = static_cast<std::uint8_t>(0xC0 + i * 13);
+}
+
+boxsim::TFault StatusOn(int cmd, int param, std::uint8_t status) {
+    return boxsim::TFault{.kind = boxsim::TFaultKind::Status, .cmd = cmd, .param = param, .status = status};
+}
+
+std::vector<std::uint8_t> ImageBytes(std::size_t offset, std::size_t len) {
+    return {gImageBuf.begin() + static_cast<std::ptrdiff_t>(offset),
+            gImageBuf.begin() + static_cast<std::ptrdiff_t>(offset + len)};
+}
+
+std::vector<std::uint8_t> FlashImage() { return ImageBytes(gFlashStart, gFlashSizeKB * 1024u); }
+
+std::vector<std::uint8_t> ConfigBytes(std::size_t len) {
+    return {gConfigBuf.begin(), gConfigBuf.begin() + static_cast<std::ptrdiff_t>(len)};
 }
 
 std::vector<TCommand> ProgramBlocks(std::uint16_t kb, int cmd) {
@@ -79,6 +108,10 @@ void EngineRig::SetUp() {
     qputenv(kDevDirVariable, devDir_.path().toLocal8Bit());
     SeedRandom(7);
     SetEngineWindow(&window);
+    for (int ch = 0; ch < kChannelCountMax; ++ch) {
+        Gauge(ch).Attach(&gauges[static_cast<std::size_t>(ch)]);
+        gChannelGauge[ch] = &Gauge(ch);
+    }
 }
 
 void EngineRig::TearDown() {
@@ -106,18 +139,40 @@ void EngineRig::OpenChannels(int n, const boxsim::TBoxConfig &config) {
         comm->OnReceiveData = [ch](TComm *, const std::uint8_t *data, std::uint16_t len) {
             HandleChannelRxData(data, len, ch);
         };
-        // What the main window does on a hang-up: close the port, the box is gone.
-        comm->OnRequestHangup = [this, ch](TComm *sender) {
-            sender->ClosePort();
-            gChannelPresent[ch] = 0;
-            ++hangups_;
-        };
+        // Only counted: what the main window then does is its own business.
+        comm->OnRequestHangup = [this, ch](TComm *) { ++hangups_[static_cast<std::size_t>(ch)]; };
         comm->OpenPort();
         gChannelComm[ch] = comm.get();
         boxes_.push_back(std::move(box));
         comms_.push_back(std::move(comm));
     }
     gChannelCount = static_cast<std::uint8_t>(n);
+}
+
+void EngineRig::ReadyChannels(int n, const boxsim::TBoxConfig &config) {
+    OpenChannels(n, config);
+    ASSERT_TRUE(IdentifyAll());
+    for (int ch = 0; ch < n; ++ch) ASSERT_TRUE(WaitBoxReceived(ch, 1));
+    for (int ch = 0; ch < n; ++ch) {
+        Box(ch).ClearReceived();
+        Gauge(ch).ClearTrail();
+    }
+    log.Clear();
+}
+
+void EngineRig::SetChipState(int channel, TChipState state) {
+    if (state == TChipState::NotBlank) Box(channel).Write(boxsim::TArea::Flash, 0, std::vector<std::uint8_t>{0x00});
+    if (state == TChipState::Protected) Box(channel).SetChipProtected(true);
+}
+
+std::vector<TCommand> EngineRig::CommandsOf(int channel, std::size_t expected) {
+    EXPECT_TRUE(WaitBoxReceived(channel, expected));
+    return Box(channel).Commands();
+}
+
+void EngineRig::ExpectFlashProgrammed(int channel) {
+    EXPECT_EQ(Box(channel).Read(boxsim::TArea::Flash, 0, gFlashSizeKB * 1024u), FlashImage())
+        << "channel " << channel;
 }
 
 bool EngineRig::IdentifyAll() {
@@ -181,24 +236,6 @@ void EngineRig::StartSingle(std::uint8_t step, std::uint16_t gaugeMax, int chann
     gChannelStep[channel] = step;
     BeginChannelOp(gaugeMax, channel);
     send(channel);
-}
-
-int EngineRig::RunTimeoutTicks(int channel, int maxTicks) {
-    int ticks = 0;
-    while (gChannelBusy[channel] == 1 && ticks < maxTicks) {
-        ++ticks;
-        --gChannelTimeout[channel];
-        const std::uint8_t step = gChannelStep[channel];
-        IGauge *gauge = gChannelGauge[channel];
-        if (gauge && (step == stBlankCheck || step == stErase || step == stVerify)) {
-            gauge->SetProgress(gauge->Progress() + 1);
-        }
-        if (gChannelTimeout[channel] == 0) {
-            LogChannelLine(QStringLiteral("Operation Time Out!"), channel);
-            EndChannelOp(true, channel);
-        }
-    }
-    return ticks;
 }
 
 }  // namespace quenby::test

@@ -469,3 +469,32 @@ TEST(BoxSim, OutlivesTheHostsClosesAndHangsUpOnRequest) {
 
 }  // namespace
 }  // namespace quenby::boxsim
+
+namespace quenby::boxsim {
+namespace {
+
+TEST(BoxSim, TimesEachTurnaroundFromItsLastReplyByteToTheNextFrame) {
+    TBoxSim box;
+    THostEnd host(box.SlavePath());
+    ASSERT_TRUE(host.IsOpen());
+    const TBytes linkCheck{0xC0, 0xA3, 0xA5, 0x35, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const auto sent = std::chrono::steady_clock::now();  // the reply goes out after this
+    host.SendRaw(linkCheck);
+    ASSERT_FALSE(host.Frame().bytes.empty());
+    EXPECT_TRUE(box.Turnarounds().empty());  // nothing had gone out before the first frame
+
+    host.SendRaw({0xFF, 0xFF});  // a late trailer ends no turnaround
+    host.SendRaw(linkCheck);
+    ASSERT_FALSE(host.Frame().bytes.empty());
+    const auto bound = std::chrono::steady_clock::now() - sent;
+    const auto gaps = box.Turnarounds();
+    ASSERT_EQ(gaps.size(), 1u);
+    EXPECT_GT(gaps[0].count(), 0);
+    EXPECT_LE(gaps[0], bound);
+
+    box.ClearTurnarounds();
+    EXPECT_TRUE(box.Turnarounds().empty());
+}
+
+}  // namespace
+}  // namespace quenby::boxsim

@@ -1,0 +1,84 @@
+#include "frontend/DeviceSearch.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <optional>
+#include <thread>
+
+#include "link/CmdPackets.h"
+#include "link/DefinVQX4.h"
+#include "link/LogLines.h"
+#include "link/PortList.h"
+#include "link/Prompts.h"
+#include "link/RxPath.h"
+#include "link/SPCOMMA.h"
+#include "link/TextFormat.h"
+
+namespace quenby {
+namespace {
+
+// Readies channel `channel` for port `port` and opens it; the open failure's message, if any.
+std::optional<QString> ReopenChannel(int channel, const QString &port, IDeviceSearchWindow &window) {
+    gRxAccumLen[channel] = 0;
+    TComm *comm = gChannelComm[channel];
+    if (comm) comm->ClosePort();
+    gChannelTimeout[channel] = kRxRearmTicks;
+    gChannelPresent[channel] = 0;
+    window.SetInfoPanelCaption(QString::fromLatin1(kSearchingCaption));
+    LogLine(FormatText(kCheckingDeviceText, channel + 1, port));
+    if (!comm) return std::nullopt;
+    comm->SetCommName(port);
+    try {
+        comm->OpenPort();
+    } catch (const ECommsError &error) {
+        // One unusable port (in use, unplugged, listed twice) must not keep the boxes on the
+        // other ports from being found.
+        LogChannelLine(error.Message(), channel);
+        return error.Message();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void SleepBlocking(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+void FreshDevice(IDeviceSearchWindow &window) {
+    gFoundCount = 0;
+    IPortCombo &combo = window.PortCombo();
+    combo.Clear();
+    for (int channel = 0; channel < kChannelCountMax; ++channel) {
+        if (TComm *comm = gChannelComm[channel]) comm->ClosePort();
+        gChannelPresent[channel] = 0;
+        gChannelBusy[channel] = 0;
+    }
+    LoadPortList(combo);
+    window.ArrangeChannelGauges();
+}
+
+void FindDevice(IDeviceSearchWindow &window, const TSearchWait &wait) {
+    IPortCombo &combo = window.PortCombo();
+    if (combo.Count() == 0) return;
+    gFoundCount = 0;
+    QStringList failures;
+    const int ports = std::min(combo.Count(), kChannelCountMax);
+    for (int channel = 0; channel < ports; ++channel) {
+        const QString port = combo.Item(channel);
+        if (const std::optional<QString> failure = ReopenChannel(channel, port, window)) {
+            failures.append(port + QStringLiteral(": ") + *failure);
+        }
+    }
+    wait(kSearchSettleWait);
+    const int channels = std::min<int>(gChannelCount, kChannelCountMax);
+    for (int channel = 0; channel < channels; ++channel) {
+        const TComm *comm = gChannelComm[channel];
+        if (comm && comm->IsOpen()) SendLinkCheckFrame(channel);
+        wait(kSearchChannelWait);
+    }
+    if (!failures.isEmpty()) {
+        failures.prepend(QString::fromLatin1(kOpenFailedHeading));
+        ShowMessage(failures.join(u'\n'));
+    }
+}
+
+}  // namespace quenby

@@ -1,0 +1,52 @@
+#pragma once
+// Fresh Device lists the ports again from scratch; Find Device opens every listed port on its
+// channel and asks each box to identify itself. The replies come later through the receive
+// path, which marks a channel present and counts the boxes found. The main window's handlers
+// forward here; what they need of the window is the small interface below.
+
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace quenby {
+
+class IPortCombo;
+
+// What the device search needs of the main window.
+class IDeviceSearchWindow {
+public:
+    virtual ~IDeviceSearchWindow() = default;
+    // The port combo box `ComboBoxCOM`; item n is the port of channel n.
+    virtual IPortCombo &PortCombo() = 0;
+    // Lays the gauges and the log memo out for gChannelCount.
+    virtual void ArrangeChannelGauges() = 0;
+    // Shows `caption` in `InfoPanel`.
+    virtual void SetInfoPanelCaption(const QString &caption) = 0;
+};
+
+// The caption shown while ports are opened.
+inline constexpr char kSearchingCaption[] = "Searching Devices............";
+// Logged for every port opened, with the channel number (from 1) and the port name.
+inline constexpr char kCheckingDeviceText[] = "Checking Device %d In %s............";
+// Heads the one message that lists the ports that would not open, one "port: reason" line each.
+inline constexpr char kOpenFailedHeading[] = "Cannot open port(s):";
+
+// Waits between opening the ports and the first request, and after each channel's request.
+inline constexpr std::chrono::milliseconds kSearchSettleWait{50};
+inline constexpr std::chrono::milliseconds kSearchChannelWait{30};
+
+// How the search waits; the program blocks, tests may record the waits instead.
+using TSearchWait = std::function<void(std::chrono::milliseconds)>;
+// Blocks the calling thread for `duration`.
+void SleepBlocking(std::chrono::milliseconds duration);
+
+// `BitBtnFreshClick`: closes every channel's port, marks every channel absent and idle, lists
+// the ports again and lays the channels out for the new count. Opens and sends nothing.
+void FreshDevice(IDeviceSearchWindow &window);
+// `BitBtnFindCOMClick`: binds port item n to channel n (at most 12), drops what the channel had
+// half received, reopens its port and, after the settle wait, sends each open channel the link
+// check, waiting after each. A port that does not open is logged on its channel, the search
+// goes on, and one message at the end lists every such port. Nothing happens without ports.
+void FindDevice(IDeviceSearchWindow &window, const TSearchWait &wait = SleepBlocking);
+
+}  // namespace quenby

@@ -1,0 +1,253 @@
+#include "frontend/MainVQX4.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include "frontend/ChannelLayout.h"
+#include "frontend/HexTableModel.h"
+#include "frontend/RunLog.h"
+#include "frontend/SerialEvents.h"
+#include "frontend/Timers.h"
+#include "link/DefinVQX4.h"
+#include "link/PortList.h"
+#include "link/SPCOMMA.h"
+
+namespace quenby {
+namespace {
+
+using TReceiveSlot = void (TProgrammerVQx::*)(TComm *, const std::uint8_t *, std::uint16_t);
+using THangupSlot = void (TProgrammerVQx::*)(TComm *);
+
+constexpr std::array<TReceiveSlot, kChannelCountMax> kReceiveSlots{
+    &TProgrammerVQx::SPxComm1ReceiveData, &TProgrammerVQx::SPxComm2ReceiveData,
+    &TProgrammerVQx::SPxComm3ReceiveData, &TProgrammerVQx::SPxComm4ReceiveData,
+    &TProgrammerVQx::SPxComm5ReceiveData, &TProgrammerVQx::SPxComm6ReceiveData,
+    &TProgrammerVQx::SPxComm7ReceiveData, &TProgrammerVQx::SPxComm8ReceiveData,
+    &TProgrammerVQx::SPxComm9ReceiveData, &TProgrammerVQx::SPxCommAReceiveData,
+    &TProgrammerVQx::SPxCommBReceiveData, &TProgrammerVQx::SPxCommCReceiveData};
+constexpr std::array<THangupSlot, kChannelCountMax> kHangupSlots{
+    &TProgrammerVQx::SPxComm1RequestHangup, &TProgrammerVQx::SPxComm2RequestHangup,
+    &TProgrammerVQx::SPxComm3RequestHangup, &TProgrammerVQx::SPxComm4RequestHangup,
+    &TProgrammerVQx::SPxComm5RequestHangup, &TProgrammerVQx::SPxComm6RequestHangup,
+    &TProgrammerVQx::SPxComm7RequestHangup, &TProgrammerVQx::SPxComm8RequestHangup,
+    &TProgrammerVQx::SPxComm9RequestHangup, &TProgrammerVQx::SPxCommARequestHangup,
+    &TProgrammerVQx::SPxCommBRequestHangup, &TProgrammerVQx::SPxCommCRequestHangup};
+
+}  // namespace
+
+TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("ProgrammerVQx"));
+    setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    BuildMainVQX4Form(*this, form_);
+    const auto bars = form_.Gauges();
+    for (int ch = 0; ch < kChannelCountMax; ++ch) gauges_[ch] = std::make_unique<TProgressGauge>(bars[ch]);
+    memoLog_ = std::make_unique<TMemoLog>(form_.InfoMemo);
+    combo_ = std::make_unique<TComboBoxCOM>(form_.ComboBoxCOM);
+    views_ = std::make_unique<TDataViews>(*this);
+    const std::array<QTableView *, 3> grids{form_.HexViewer, form_.UICR_View, form_.NVMView};
+    for (std::size_t i = 0; i < grids.size(); ++i) {
+        gridModels_[i] = new HexTableModel(this);
+        grids[i]->setModel(gridModels_[i]);
+    }
+    arguments_ = QCoreApplication::arguments().mid(1);
+    appDir_ = ProgramFolderOf(QCoreApplication::arguments().value(0));
+    ConnectControls();
+    ConnectSerialEvents();
+    SetEngineWindow(this);
+    gBeepHook = &beep_;
+    form_.Timer1->start();
+}
+
+TProgrammerVQx::~TProgrammerVQx() {
+    // The data model outlives the window; nothing in it may point into the window afterwards.
+    if (&EngineWindow() == this) SetEngineWindow(nullptr);
+    if (gBeepHook == &beep_) gBeepHook = nullptr;
+    if (gLogMemo == memoLog_.get()) gLogMemo = nullptr;
+    for (int ch = 0; ch < kChannelCountMax; ++ch) {
+        if (gChannelGauge[ch] == gauges_[ch].get()) gChannelGauge[ch] = nullptr;
+        if (gChannelComm[ch] == ChannelComm(ch)) gChannelComm[ch] = nullptr;
+    }
+}
+
+void TProgrammerVQx::ConnectControls() {
+    connect(form_.Exit1, &QAction::triggered, this, &TProgrammerVQx::SpdBtnExitClick);
+    connect(form_.BitBtnFresh, &QPushButton::clicked, this, &TProgrammerVQx::BitBtnFreshClick);
+    connect(form_.BitBtnFindCOM, &QPushButton::clicked, this, &TProgrammerVQx::BitBtnFindCOMClick);
+    connect(form_.Timer1, &QTimer::timeout, this, &TProgrammerVQx::Timer1Timer);
+    connect(form_.Timer2, &QTimer::timeout, this, &TProgrammerVQx::Timer2Timer);
+}
+
+void TProgrammerVQx::ConnectSerialEvents() {
+    for (int ch = 0; ch < kChannelCountMax; ++ch) {
+        TComm *comm = ChannelComm(ch);
+        const TReceiveSlot receive = kReceiveSlots[ch];
+        const THangupSlot hangup = kHangupSlots[ch];
+        comm->OnReceiveData = [this, receive](TComm *s, const std::uint8_t *b, std::uint16_t n) {
+            (this->*receive)(s, b, n);
+        };
+        comm->OnRequestHangup = [this, hangup](TComm *s) { (this->*hangup)(s); };
+    }
+}
+
+void TProgrammerVQx::FormShow() {
+    // The event loop may deliver this more than once (a window shown again); start-up runs once.
+    if (startedUp_) return;
+    startedUp_ = true;
+    RunStartUp(*this, {appDir_, arguments_, clock_()});
+}
+
+void TProgrammerVQx::BindChannelComponents() { quenby::BindChannelComponents(*this); }
+
+void TProgrammerVQx::SpdBtnExitClick() {
+    CloseChannelPorts();
+    close();
+}
+
+void TProgrammerVQx::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    // No time-out line or search may follow the saved log.
+    form_.Timer1->stop();
+    form_.Timer2->stop();
+    CloseChannelPorts();
+    if (startedUp_) SaveRunLog(gAppDir, clock_());
+}
+
+void TProgrammerVQx::closeEvent(QCloseEvent *event) {
+    FormClose();
+    event->accept();
+}
+
+void TProgrammerVQx::CloseChannelPorts() {
+    for (int ch = 0; ch < kChannelCountMax; ++ch) {
+        if (ChannelComm(ch)->IsOpen()) ChannelComm(ch)->ClosePort();
+    }
+}
+
+void TProgrammerVQx::BitBtnFreshClick() { FreshDevice(*this); }
+
+void TProgrammerVQx::BitBtnFindCOMClick() { FindDevice(*this); }
+
+void TProgrammerVQx::Timer1Timer() { Timer1Tick(); }
+
+void TProgrammerVQx::Timer2Timer() {
+    TStartupTickHooks hooks;
+    hooks.FindDevice = [this] { BitBtnFindCOMClick(); };
+    hooks.StopTimer = [this] { form_.Timer2->stop(); };
+    Timer2Tick(hooks);
+}
+
+void TProgrammerVQx::ArrangeChannelGauges() {
+    const TChannelLayout layout = quenby::ArrangeChannelGauges(gChannelCount);
+    const auto bars = form_.Gauges();
+    for (int i = 0; i < kGaugeCount; ++i) {
+        bars[i]->setVisible(layout.Gauges[i].Visible);
+        // Positions apply where the controls are placed by hand; a layout places them itself.
+        const bool placed = bars[i]->parentWidget() && !bars[i]->parentWidget()->layout();
+        if (placed && layout.Gauges[i].Top) bars[i]->move(bars[i]->x(), *layout.Gauges[i].Top);
+    }
+    QPlainTextEdit *memo = form_.InfoMemo;
+    if (memo->parentWidget() && !memo->parentWidget()->layout()) memo->resize(memo->width(), layout.InfoMemoHeight);
+}
+
+void TProgrammerVQx::ChannelHangup(int channel) { ChannelRequestHangup(channel, *combo_); }
+
+void TProgrammerVQx::ShowOnlineCounter(const QString &text) { form_.StatusPanels[3]->setText(text); }
+
+void TProgrammerVQx::ShowInfoPanel(const QString &caption) { form_.InfoPanel->setText(caption); }
+
+void TProgrammerVQx::EnableGauge(int channel) {
+    if (channel >= 0 && channel < kChannelCountMax) form_.Gauges()[channel]->setEnabled(true);
+}
+
+bool TProgrammerVQx::WriteUicrBoxChecked() const { return form_.ChkBoxEnWtUICR->isChecked(); }
+
+void TProgrammerVQx::RefreshView(TEngineView view) {
+    switch (view) {
+        case TEngineView::DataViews:
+            return RefreshDataViews();
+        case TEngineView::NvmGrid:
+            return ShowNVMGrid();
+        case TEngineView::UicrGrid:
+            return ShowUICRGrid();
+        case TEngineView::CcfgGrid:
+            return ShowCCFGGrid();
+        case TEngineView::NvrGrid:
+            return ShowNVRGrid();
+    }
+}
+
+void TProgrammerVQx::LayOutHexGrids() {
+    for (QTableView *grid : {form_.HexViewer, form_.UICR_View, form_.NVMView}) {
+        grid->horizontalHeader()->setDefaultSectionSize(kHexDefaultColumnWidth);
+        grid->setColumnWidth(0, kHexLabelColumnWidth);
+        grid->setColumnWidth(kHexColumnCount - 1, kHexTextColumnWidth);
+        grid->verticalHeader()->setDefaultSectionSize(kHexRowHeight);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+}
+
+void TProgrammerVQx::ShowStartPages() {
+    QTabWidget *pages = form_.ViewPageCtrl;
+    pages->setTabVisible(pages->indexOf(form_.TabSheetUICR), false);
+    pages->setTabVisible(pages->indexOf(form_.TabSheetNVM), false);
+    pages->setCurrentWidget(form_.TabSheetChip);
+}
+
+void TProgrammerVQx::SetEnSncCaption(const QString &caption) { form_.ChkBoxEnSNC->setText(caption); }
+
+TComm *TProgrammerVQx::ChannelComm(int channel) { return form_.Comms()[channel]; }
+
+IGauge *TProgrammerVQx::ChannelGauge(int channel) { return gauges_[channel].get(); }
+
+void TProgrammerVQx::ListPorts() {
+    combo_->Clear();
+    LoadPortList(*combo_);
+}
+
+void TProgrammerVQx::StartTimer2() { form_.Timer2->start(); }
+
+void TProgrammerVQx::ShowGridRows(TDataGrid grid, const THexGrid &rows) {
+    gridModels_[static_cast<std::size_t>(grid)]->SetGrid(rows);
+}
+
+void TProgrammerVQx::RepaintFlashBytes(std::uint32_t first, std::uint32_t last) {
+    gridModels_[static_cast<std::size_t>(TDataGrid::HexViewer)]->BytesChanged(gImageBuf.data(), first, last);
+}
+
+void TProgrammerVQx::SetStatusPanel(int index, const QString &text) {
+    if (index >= 0 && index < static_cast<int>(form_.StatusPanels.size())) form_.StatusPanels[index]->setText(text);
+}
+
+void TProgrammerVQx::SetUicrTabCaption(const QString &caption) {
+    form_.ViewPageCtrl->setTabText(form_.ViewPageCtrl->indexOf(form_.TabSheetUICR), caption);
+}
+
+void TProgrammerVQx::SetUicrTabVisible(bool visible) {
+    form_.ViewPageCtrl->setTabVisible(form_.ViewPageCtrl->indexOf(form_.TabSheetUICR), visible);
+}
+
+void TProgrammerVQx::SetWriteUicrChecked(bool checked) { form_.ChkBoxEnWtUICR->setChecked(checked); }
+
+void TProgrammerVQx::SetWriteUicrVisible(bool visible) { form_.ChkBoxEnWtUICR->setVisible(visible); }
+
+void TProgrammerVQx::SetWriteNvmChecked(bool checked) { form_.CheckBoxNVM->setChecked(checked); }
+
+void TProgrammerVQx::SetBusyCursor(bool busy) {
+    if (busy) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+}  // namespace quenby

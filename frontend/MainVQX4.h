@@ -1,0 +1,156 @@
+#pragma once
+// The main window: owns the controls and the twelve serial components, gives the engine and the
+// front-end units what they ask of the window, and forwards every handler to the unit that does
+// the work.
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "frontend/DataViews.h"
+#include "frontend/DeviceSearch.h"
+#include "frontend/MainVQX4Form.h"
+#include "frontend/StartUp.h"
+#include "frontend/WidgetHooks.h"
+#include "link/EngineWindow.h"
+#include "link/RxPath.h"
+
+class QCloseEvent;
+
+namespace quenby {
+
+class HexTableModel;
+
+// The application's title and the window's caption.
+inline constexpr char kApplicationTitle[] = "Quenby310VQ Wireless Flash Programmer";
+
+class TProgrammerVQx final : public QMainWindow,
+                             public IEngineWindow,
+                             public IStartUpView,
+                             public IDeviceSearchWindow,
+                             public IDataViewsWindow {
+    Q_OBJECT
+public:
+    explicit TProgrammerVQx(QWidget *parent = nullptr);
+    ~TProgrammerVQx() override;
+
+    const TMainVQX4Form &Form() const { return form_; }
+    // The program folder start-up uses (default: the folder of argument 0).
+    void SetAppDir(const QString &dir) { appDir_ = dir; }
+    // The command line start-up reads, without the program name (default: the process's).
+    void SetArguments(const QStringList &args) { arguments_ = args; }
+    // Where the greeting's date and the run log's name take the moment from.
+    void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+
+public slots:
+    void FormShow();
+    void BindChannelComponents();
+    void SpdBtnExitClick();
+    void FormClose();
+    void BitBtnFreshClick();
+    void BitBtnFindCOMClick();
+    void Timer1Timer();
+    void Timer2Timer();
+    void ArrangeChannelGauges() override;
+
+    void RefreshDataViews() { views_->RefreshDataViews(); }
+    void ShowFlashChecksums(std::uint32_t start, std::uint32_t end) { views_->ShowFlashChecksums(start, end); }
+    void ShowFlashGrid(std::uint32_t start, std::uint32_t end) { views_->ShowFlashGrid(start, end); }
+    void ShowRangeFlashGrid() { views_->ShowRangeFlashGrid(); }
+    void ShowDualCoreChecksums() { views_->ShowDualCoreChecksums(); }
+    void ShowUICRGrid() { views_->ShowUICRGrid(); }
+    void ShowDualCoreUICRGrid() { views_->ShowDualCoreUICRGrid(); }
+    void ShowCCFGGrid() { views_->ShowCCFGGrid(); }
+    void ShowCCFG32Grid() { views_->ShowCCFG32Grid(); }
+    void ShowNVMGrid() { views_->ShowNVMGrid(); }
+    void ShowNVRGrid() { views_->ShowNVRGrid(); }
+    void RefreshFlashGridRows(std::uint32_t address) { views_->RefreshFlashGridRows(address); }
+
+    // Receive and hang-up events of the twelve serial components, channel 0 (SPxComm1) to 11
+    // (SPxCommC).
+    void SPxComm1ReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 0); }
+    void SPxComm2ReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 1); }
+    void SPxComm3ReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 2); }
+    void SPxComm4ReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 3); }
+    void SPxComm5ReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 4); }
+    void SPxComm6ReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 5); }
+    void SPxComm7ReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 6); }
+    void SPxComm8ReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 7); }
+    void SPxComm9ReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 8); }
+    void SPxCommAReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 9); }
+    void SPxCommBReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 10); }
+    void SPxCommCReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 11); }
+    void SPxComm1RequestHangup(TComm *) { ChannelHangup(0); }
+    void SPxComm2RequestHangup(TComm *) { ChannelHangup(1); }
+    void SPxComm3RequestHangup(TComm *) { ChannelHangup(2); }
+    void SPxComm4RequestHangup(TComm *) { ChannelHangup(3); }
+    void SPxComm5RequestHangup(TComm *) { ChannelHangup(4); }
+    void SPxComm6RequestHangup(TComm *) { ChannelHangup(5); }
+    void SPxComm7RequestHangup(TComm *) { ChannelHangup(6); }
+    void SPxComm8RequestHangup(TComm *) { ChannelHangup(7); }
+    void SPxComm9RequestHangup(TComm *) { ChannelHangup(8); }
+    void SPxCommARequestHangup(TComm *) { ChannelHangup(9); }
+    void SPxCommBRequestHangup(TComm *) { ChannelHangup(10); }
+    void SPxCommCRequestHangup(TComm *) { ChannelHangup(11); }
+
+public:
+    // What the engine asks of the window.
+    void StepOnlineSerialNumber() override {}
+    void ShowOnlineCounter(const QString &text) override;
+    void ShowInfoPanel(const QString &caption) override;
+    void EnableGauge(int channel) override;
+    bool WriteUicrBoxChecked() const override;
+    void RefreshView(TEngineView view) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Start-up.
+    void LayOutHexGrids() override;
+    ILogSink &LogMemo() override { return *memoLog_; }
+    void ShowStartPages() override;
+    void SetEnSncCaption(const QString &caption) override;
+    TComm *ChannelComm(int channel) override;
+    IGauge *ChannelGauge(int channel) override;
+    void ListPorts() override;
+    void StartTimer2() override;
+    // Device search.
+    IPortCombo &PortCombo() override { return *combo_; }
+    void SetInfoPanelCaption(const QString &caption) override { ShowInfoPanel(caption); }
+    // Data views.
+    void ShowGridRows(TDataGrid grid, const THexGrid &rows) override;
+    void RepaintFlashBytes(std::uint32_t first, std::uint32_t last) override;
+    void SetStatusPanel(int index, const QString &text) override;
+    void SetUicrTabCaption(const QString &caption) override;
+    void SetUicrTabVisible(bool visible) override;
+    void SetWriteUicrChecked(bool checked) override;
+    void SetWriteUicrVisible(bool visible) override;
+    void SetWriteNvmChecked(bool checked) override;
+    void SetBusyCursor(bool busy) override;
+
+    void ConnectControls();
+    void ConnectSerialEvents();
+    void ChannelHangup(int channel);
+    void CloseChannelPorts();
+
+    TMainVQX4Form form_;
+    std::array<std::unique_ptr<TProgressGauge>, kMainFormChannels> gauges_;
+    std::unique_ptr<TMemoLog> memoLog_;
+    std::unique_ptr<TComboBoxCOM> combo_;
+    std::unique_ptr<TDataViews> views_;
+    std::array<HexTableModel *, 3> gridModels_{};
+    TAppBeep beep_;
+    QString appDir_;
+    QStringList arguments_;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
+    bool startedUp_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace quenby

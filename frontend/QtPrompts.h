@@ -1,0 +1,24 @@
+#pragma once
+// The application's prompts: message boxes and file dialogs, modal to the main window.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "link/Prompts.h"
+
+namespace quenby {
+
+class TQtPrompts final : public IPrompts {
+public:
+    // Boxes and dialogs open over `parent` (may be null).
+    explicit TQtPrompts(QWidget *parent = nullptr) : parent_(parent) {}
+    TPromptAnswer Ask(TPromptKind kind, const QString &title, const QString &text) override;
+    QString OpenFileName(const QString &title, const QString &filter, const QString &dir) override;
+    QString SaveFileName(const QString &title, const QString &filter, const QString &dir) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+}  // namespace quenby
