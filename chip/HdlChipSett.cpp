@@ -69,12 +69,18 @@ void InitCc23xxCcfgDefaults() {
 TPreset Cc26xxPreset() {
     if (gChipName.startsWith(QStringLiteral("CC2640R2F"))) return {0xCEF6, 0x2273};
     switch (gFlashSizeKB) {
-        case 124: return {0x7A00, 0x58A1};
-        case 28: return {0x7C1D, 0x6297};
-        case 60: return {0xE20F, 0xC1F0};
-        case 348: return {0xD3C7, 0xC0D8};
-        case 252: return {0x67E3, 0xB886};
-        default: return {0xF5F0, 0xCCB2};
+        case 124:
+            return {0x7A00, 0x58A1};
+        case 28:
+            return {0x7C1D, 0x6297};
+        case 60:
+            return {0xE20F, 0xC1F0};
+        case 348:
+            return {0xD3C7, 0xC0D8};
+        case 252:
+            return {0x67E3, 0xB886};
+        default:
+            return {0xF5F0, 0xCCB2};
     }
 }
 
@@ -232,7 +238,9 @@ void ApplyNrf53(const TOptionBoxStates &boxes) {
 }
 
 // NUPP item i protects pages i..31; the last item, or none, leaves every page open.
-std::uint8_t NuppCode(int index) { return (index >= 0 && index < 32) ? static_cast<std::uint8_t>(index) : 0xFF; }
+std::uint8_t NuppCode(int index) {
+    return (index >= 0 && index < 32) ? static_cast<std::uint8_t>(index) : 0xFF;
+}
 
 void ApplyNrf24(const TOptionBoxStates &boxes) {
     if (boxes.ChkBoxLockBug) {

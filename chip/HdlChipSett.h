@@ -30,8 +30,8 @@ struct TFlashRange {
 // What the main window does after a routine ran: first it sets the box states given, then it
 // runs the redraws that are asked for, in the order of the fields.
 struct TOptionUpdate {
-    std::optional<bool> ChkBoxLockBug;   // check state to give the box
-    std::optional<bool> ChkBoxEnWtUICR;  // check state to give the box
+    std::optional<bool> ChkBoxLockBug;          // check state to give the box
+    std::optional<bool> ChkBoxEnWtUICR;         // check state to give the box
     std::optional<std::uint32_t> HexViewerRow;  // image row whose 16 bytes changed: repaint them
     std::optional<TFlashRange> FlashChecksums;  // ShowFlashChecksums(Start, End)
     bool ShowUICRGrid = false;

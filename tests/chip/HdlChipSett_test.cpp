@@ -4,10 +4,10 @@
 
 #include <QLineEdit>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <tuple>
 #include <utility>
-#include <cstdint>
 #include <vector>
 
 #include "chip/ChipCatalogue.h"
@@ -81,14 +81,10 @@ const TPresetCase kPresetCases[] = {
     {"CC2640F128RGZ", 0x7A00, 0x58A1, 40, 1},  // 124 KB
     {"CC2642Rxxx", 0xD3C7, 0xC0D8, 40, 1},     // 348 KB
     {"CC1312Rxxx", 0xF5F0, 0xCCB2, 40, 1},     // 352 KB: the default
-    {"CC8520xxx", 0x1743, 0x4978, 31740, 1},
-    {"CC1110F8", 0x1111, 0x2222, 2, 0},
-    {"CC2430F32", 0x1111, 0x2222, 4, 0},
-    {"CC2511F16", 0x1111, 0x2222, 2, 0},
-    {"CC2530F32", 0x1111, 0x2222, 4, 0},
-    {"CC2541F128", 0x1111, 0x2222, 4, 0},
-    {"MXD2657xx", 0x1111, 0x2222, 0, 0x5C},
-    {"NRF52832-QFAA", 0x1111, 0x2222, 0, 0x5C},
+    {"CC8520xxx", 0x1743, 0x4978, 31740, 1},  {"CC1110F8", 0x1111, 0x2222, 2, 0},
+    {"CC2430F32", 0x1111, 0x2222, 4, 0},      {"CC2511F16", 0x1111, 0x2222, 2, 0},
+    {"CC2530F32", 0x1111, 0x2222, 4, 0},      {"CC2541F128", 0x1111, 0x2222, 4, 0},
+    {"MXD2657xx", 0x1111, 0x2222, 0, 0x5C},   {"NRF52832-QFAA", 0x1111, 0x2222, 0, 0x5C},
 };
 
 INSTANTIATE_TEST_SUITE_P(Chips, ChipSettPresets, ::testing::ValuesIn(kPresetCases), [](const auto &info) {
@@ -130,7 +126,8 @@ TEST_F(ChipSett, NordicChoiceResetsTheLowerOptionPage) {
     gFamilyParam = 7;
     Choose("NRF5340QKAA");
     TBytes expected(4096, 0xFF);
-    for (std::size_t at : {0x000, 0x01C}) std::copy_n(TBytes{0xFA, 0x50, 0xFA, 0x50}.begin(), 4, expected.begin() + at);
+    for (std::size_t at : {0x000, 0x01C})
+        std::copy_n(TBytes{0xFA, 0x50, 0xFA, 0x50}.begin(), 4, expected.begin() + at);
     EXPECT_EQ(Bytes(gConfigBuf, 0, 4096), expected);
     EXPECT_EQ(Bytes(gConfigBuf, 0x1000, 5), (TBytes{0xFA, 0x50, 0xFA, 0x50, 0x12}));
     EXPECT_EQ(gConfigBuf[0x1FFF], 0x12);
@@ -527,13 +524,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TReadCase{"NRF52840-QIAA", {}, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFFFF, false},
         TReadCase{"NRF52840-QIAA",
-                  {{0x200, 0x15}, {0x203, 0x7F}, {0x204, 0x95}, {0x208, 0x00}, {0x20C, 0xFE}, {0x210, 0x00},
-                   {0x300, 0xFE}, {0x304, 0x05}},
-                  0x15, 0x95, 0xFE, 0x11, 0xFD, 0xFF00, true},
-        TReadCase{"NRF52840-QIAA", {{0x208, 0x5A}, {0x211, 0x00}}, 0xFF, 0xFF, 0xFF, 0x02, 0xFF, 0xFF5A, true},
+                  {{0x200, 0x15},
+                   {0x203, 0x7F},
+                   {0x204, 0x95},
+                   {0x208, 0x00},
+                   {0x20C, 0xFE},
+                   {0x210, 0x00},
+                   {0x300, 0xFE},
+                   {0x304, 0x05}},
+                  0x15,
+                  0x95,
+                  0xFE,
+                  0x11,
+                  0xFD,
+                  0xFF00,
+                  true},
+        TReadCase{
+            "NRF52840-QIAA", {{0x208, 0x5A}, {0x211, 0x00}}, 0xFF, 0xFF, 0xFF, 0x02, 0xFF, 0xFF5A, true},
         // No NFC pins on this part; an older part has no DEBUGCTRL/EXTSUPPLY/REGOUT0 options.
-        TReadCase{"NRF52810-QFAA", {{0x20C, 0xFE}, {0x210, 0x00}, {0x304, 0x05}}, 0xFF, 0xFF, 0xFF, 0x00, 0xFF,
-                  0xFFFF, false},
+        TReadCase{"NRF52810-QFAA",
+                  {{0x20C, 0xFE}, {0x210, 0x00}, {0x304, 0x05}},
+                  0xFF,
+                  0xFF,
+                  0xFF,
+                  0x00,
+                  0xFF,
+                  0xFFFF,
+                  false},
         TReadCase{"NRF51822xxAAxx", {{4, 0x00}, {5, 0xFF}}, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF00, true},
         TReadCase{"NRF51822xxAAxx", {}, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFFFF, false}));
 
@@ -545,11 +562,12 @@ TEST_F(ChipSett, ReadBackComposedWordsGivesTheSameOptions) {
     gUicrOptFlags = 0x13;
     gUicrRegOut0 = 0xFA;
     ApplyOptionsToConfig(Boxes(true, false));
-    const auto before = std::make_tuple(gUicrPselReset0, gUicrPselReset1, gUicrNfcPins, gUicrOptFlags, gUicrRegOut0,
-                                        gLockWord);
+    const auto before = std::make_tuple(gUicrPselReset0, gUicrPselReset1, gUicrNfcPins, gUicrOptFlags,
+                                        gUicrRegOut0, gLockWord);
     gUicrPselReset0 = gUicrPselReset1 = gUicrNfcPins = gUicrOptFlags = gUicrRegOut0 = 0;
     const TOptionUpdate update = ReadOptionsFromConfig();
-    EXPECT_EQ(std::make_tuple(gUicrPselReset0, gUicrPselReset1, gUicrNfcPins, gUicrOptFlags, gUicrRegOut0, gLockWord),
+    EXPECT_EQ(std::make_tuple(gUicrPselReset0, gUicrPselReset1, gUicrNfcPins, gUicrOptFlags, gUicrRegOut0,
+                              gLockWord),
               before);
     EXPECT_EQ(update.ChkBoxLockBug, std::optional<bool>(true));
 }
@@ -599,8 +617,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ChipSettFileRange,
     ::testing::Values(TRangeCase{0x1000, 0x2345, true, 0x1000, 0x2FFF, 12},
                       TRangeCase{0x0000, 0x1FFFF, true, 0x0000, 0x1FFFF, 128},
-                      TRangeCase{0x8000, 0x123456, true, 0x8000, 0xFFFFF, 1024},         // clamped to 1 MB
-                      TRangeCase{0xFFFFFFFF, 0x0000, false, 0x0000, 0x1FFFF, 128},       // no data records
+                      TRangeCase{0x8000, 0x123456, true, 0x8000, 0xFFFFF, 1024},          // clamped to 1 MB
+                      TRangeCase{0xFFFFFFFF, 0x0000, false, 0x0000, 0x1FFFF, 128},        // no data records
                       TRangeCase{0x10001000, 0x10001FFF, false, 0x0000, 0x1FFFF, 128}));  // above 1 MB
 
 struct TFitCase {
@@ -628,14 +646,13 @@ TEST_P(ChipSettFit, FlashSizeShrinksToTheBlocksHoldingData) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, ChipSettFit,
-    ::testing::Values(TFitCase{"nRF5001", {}, 4, 0xFFF},                    // all 0xFF: one 4 KB block
-                      TFitCase{"nRF5001", {0x0000}, 4, 0xFFF},
-                      TFitCase{"nRF5001", {0x5000}, 24, 0x5FFF},
-                      TFitCase{"nRF5001", {0x167FF}, 90, 0x167FF},          // 90 KB part keeps 90 KB
-                      TFitCase{"nRF5001", {0x16800, 0x16FFF}, 4, 0xFFF},    // past the catalogue size
+    ::testing::Values(TFitCase{"nRF5001", {}, 4, 0xFFF},  // all 0xFF: one 4 KB block
+                      TFitCase{"nRF5001", {0x0000}, 4, 0xFFF}, TFitCase{"nRF5001", {0x5000}, 24, 0x5FFF},
+                      TFitCase{"nRF5001", {0x167FF}, 90, 0x167FF},        // 90 KB part keeps 90 KB
+                      TFitCase{"nRF5001", {0x16800, 0x16FFF}, 4, 0xFFF},  // past the catalogue size
                       TFitCase{"NRF24LE1-Oxxxx (OTP)", {0x1234}, 8, 0x1FFF},
                       TFitCase{"NRF24LE1-Oxxxx (OTP)", {0x3FFF}, 16, 0x3FFF},
-                      TFitCase{"CC2530F64", {0x1234}, 64, 0xFFFF}));         // CC253x keeps its lock row in place
+                      TFitCase{"CC2530F64", {0x1234}, 64, 0xFFFF}));  // CC253x keeps its lock row in place
 
 TEST_F(ChipSett, FitWithoutAChipSizeChangesNothing) {
     Choose("nRF5001");
@@ -655,12 +672,15 @@ protected:
         std::fill_n(gConfigBuf.begin() + 0x800, 8, 0x11);
         gImageBuf[0xC2] = 0xAB;
     }
-    void Put(std::uint32_t at, const TBytes &bytes) { std::copy(bytes.begin(), bytes.end(), gImageBuf.begin() + at); }
+    void Put(std::uint32_t at, const TBytes &bytes) {
+        std::copy(bytes.begin(), bytes.end(), gImageBuf.begin() + at);
+    }
 };
 
 TEST_F(ChipSettMxdHeader, PicksTheBytesAfterTheTwoErasedRuns) {
     // From 0x100: a run of 0xFF, data at 0x200, some more, a second run, data at 0x300.
-    Put(0x200, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10});
+    Put(0x200,
+        {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10});
     Put(0x300, {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8});
     ReadImageHeaderFields();
     EXPECT_EQ(Bytes(gConfigBuf, 0x800, 8), (TBytes{0xA0, 0xA1, 0xAB, 0x04, 0xA4, 0xA5, 0xA6, 0xA7}));

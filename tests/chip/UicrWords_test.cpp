@@ -89,7 +89,8 @@ TEST_F(UicrWords, OtherChipsGetAnErasedCustomerArea) {
         gUicrPselReset0 = 0x15;
         gLockWord = 0xFF00;
         ComposeUICRWords();
-        for (std::uint32_t i = 0x200; i < 0x400; ++i) ASSERT_EQ(gConfigBuf[i], 0xFF) << "series " << +series << " at " << i;
+        for (std::uint32_t i = 0x200; i < 0x400; ++i)
+            ASSERT_EQ(gConfigBuf[i], 0xFF) << "series " << +series << " at " << i;
         EXPECT_EQ(gConfigBuf[0x1FF], 0x00);
         EXPECT_EQ(gConfigBuf[0x400], 0x00);
     }
