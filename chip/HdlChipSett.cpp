@@ -135,7 +135,9 @@ using TRowBytes = std::array<std::uint8_t, kRowSize>;
 struct TKeptLockRow {
     bool Valid = false;
     std::uint32_t Row = 0;
-    TRowBytes Bytes{};
+    TRowBytes Bytes{};  // the row as loaded
+    bool Applied = false;
+    TRowBytes AppliedBytes{};  // the row as the last apply left it
 };
 TKeptLockRow gKeptLockRow;
 
@@ -154,13 +156,19 @@ void ApplyLockRow(const TOptionBoxStates &boxes, TOptionUpdate &update) {
     std::uint8_t *bytes = LockRowBytes(row);
     TRowBytes before;
     std::memcpy(before.data(), bytes, kRowSize);
-    if (gKeptLockRow.Valid && gKeptLockRow.Row == row) {
-        std::memcpy(bytes, gKeptLockRow.Bytes.data(), kRowSize);
+    // A row that is not as the last apply left it has been written since (a load, a read-back)
+    // and is what the boxes now apply to.
+    TKeptLockRow &kept = gKeptLockRow;
+    const bool rewritten = kept.Applied && std::memcmp(kept.AppliedBytes.data(), bytes, kRowSize) != 0;
+    if (kept.Valid && kept.Row == row && !rewritten) {
+        std::memcpy(bytes, kept.Bytes.data(), kRowSize);
     } else {
         KeepLockRow();
     }
     if (boxes.ChkBoxLockPag) std::fill_n(bytes, PageLockBytes(), 0x00);
     if (boxes.ChkBoxLockBug) bytes[kRowSize - 1] = 0x7F;
+    kept.Applied = true;
+    std::memcpy(kept.AppliedBytes.data(), bytes, kRowSize);
     update.HexViewerRow = row;
     const bool locked = boxes.ChkBoxLockBug || boxes.ChkBoxLockPag;
     gOptWriteProtected = locked;
@@ -463,6 +471,7 @@ void KeepLockRow() {
         ForgetLockRow();
         return;
     }
+    gKeptLockRow = TKeptLockRow{};
     gKeptLockRow.Valid = true;
     gKeptLockRow.Row = LockRowNumber();
     std::memcpy(gKeptLockRow.Bytes.data(), LockRowBytes(gKeptLockRow.Row), kRowSize);

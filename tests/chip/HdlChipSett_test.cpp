@@ -493,6 +493,16 @@ TEST_F(ChipSettLockRow, WithoutAKeptRowTheFirstApplyKeepsWhatItFinds) {
     EXPECT_EQ(gImageBuf[row * 16 + 15], 0x42);
 }
 
+TEST_F(ChipSettLockRow, ARowLoadedSinceTheLastApplyIsWhatTheBoxesApplyTo) {
+    Load("CC2530F128");
+    ApplyOptionsToConfig(Boxes(true, false));
+    // A new file lands in the row, and nothing told the encoder.
+    for (std::size_t i = 0; i < 16; ++i) gImageBuf[row * 16 + i] = static_cast<std::uint8_t>(0x30 + i);
+    const TBytes reloaded = Row();
+    ApplyOptionsToConfig(Boxes(false, false));
+    EXPECT_EQ(Row(), reloaded);
+}
+
 // ---- Read-back of a loaded UICR ---------------------------------------------------------------
 
 struct TReadCase {
