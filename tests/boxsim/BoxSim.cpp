@@ -340,10 +340,19 @@ bool TBoxSim::TState::PieceSettled(TOutItem &item) const {
     return true;
 }
 
-// Bytes just read: their last one is through once the host's direction has carried them all,
-// counted from their arrival or from the end of the bytes before them, whichever is later.
+// Bytes just read: each lot is through once the host's direction has carried it, counted from
+// its arrival or from the end of the bytes before it, whichever is later. The host ends a frame
+// with a run of 0xFF, so a lot ends in front of a flag that follows one: a packet then counts
+// once its own trailer is through, not when a packet read with it behind it is.
 void TBoxSim::TState::Arrive(std::span<const std::uint8_t> chunk) {
-    in.push_back(TInChunk{{chunk.begin(), chunk.end()}, inLine.Carry(chunk.size(), TClock::now())});
+    const auto now = TClock::now();
+    std::size_t from = 0;
+    for (std::size_t i = 1; i <= chunk.size(); ++i) {
+        if (i < chunk.size() && !(chunk[i] == 0xC0 && chunk[i - 1] == 0xFF)) continue;
+        const auto lot = chunk.subspan(from, i - from);
+        in.push_back(TInChunk{{lot.begin(), lot.end()}, inLine.Carry(lot.size(), now)});
+        from = i;
+    }
 }
 
 // Cuts and answers what the line has carried by now; returns when the next bytes will be through.

@@ -128,8 +128,8 @@ struct TBoxConfig {
     // The version after a complete firmware upgrade and its 0x8A restart; empty keeps the old one.
     std::string upgradeVersion;
     // The line's rate in baud, both ways, at 11 bits a byte (start, 8 data, 2 stop); 0 = unpaced,
-    // as fast as the pty goes. When set, a packet from the host counts as received only once the
-    // bytes read with it (its trailer included) would have arrived, and output goes out in small
+    // as fast as the pty goes. When set, a packet from the host counts as received only once its
+    // last byte, trailer included, would have arrived, and output goes out in small
     // pieces, each when its last byte would have been through, so the host reads at the line's
     // pace. Faults apply as usual, but a paced answer never leaves in one write (see Coalesce).
     double lineBaud = 0;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/boxsim/BoxSim.h"
@@ -565,6 +566,26 @@ TEST(BoxSim, PacedTurnaroundStartsAtTheAnswersLastPiece) {
     const auto gaps = box.Turnarounds();
     ASSERT_EQ(gaps.size(), 1u);
     EXPECT_LE(gaps[0], bound);
+}
+
+// Bytes still on the line stop nothing: the box reads on, takes each packet once it has arrived
+// and answers it while the next one is still coming.
+TEST(BoxSim, PacedBoxReadsOnAndAnswersEachPacketOnceItHasArrived) {
+    TBoxConfig config;
+    config.lineBaud = 2000;  // 5.5 ms a byte: about 0.45 s a packet, 77 ms an answer
+    TBoxSim box(config);
+    THostEnd host(box.SlavePath());
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t sent = host.Send(Operation(5)) + host.Send(Operation(3));
+    while (box.BytesIn() < sent && std::chrono::steady_clock::now() - start < 2s) std::this_thread::yield();
+    ASSERT_EQ(box.BytesIn(), sent);
+    EXPECT_EQ(box.ReceivedCount(), 0u);  // all read, none arrived yet
+    EXPECT_EQ(StatusOf(host.Frame()), kSuccess);
+    EXPECT_EQ(box.ReceivedCount(), 1u);  // the second packet is still on the line
+    const TRxFrame second = host.Frame();
+    EXPECT_EQ(StatusOf(second), kSuccess);
+    EXPECT_EQ(second.bytes[1], 3);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, TLineClock(config.lineBaud).WireTime(sent));
 }
 
 }  // namespace
