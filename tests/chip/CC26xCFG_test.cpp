@@ -56,8 +56,7 @@ TEST_F(CC26xCfgFrm, NamesEveryEditInWordOrderWithItsLabel) {
         }
         EXPECT_EQ(beside, expected[i]) << kEditNames[i];
     }
-    EXPECT_EQ(CaptionOf(Control<QWidget>(form, "BitBtnOK")), "OK");
-    EXPECT_EQ(CaptionOf(Control<QWidget>(form, "BitBtnCE")), "Cancel");
+    ExpectCaptions(form, {{"BitBtnOK", "OK"}, {"BitBtnCE", "Cancel"}});
 }
 
 // A fresh buffer shows 0xFFFFFFFF everywhere and OK stores it unchanged; a filled one shows its own

@@ -52,25 +52,22 @@ protected:
 
 TEST_F(Cfg52xUICRForm, NamesEveryControlWithItsCaption) {
     TCfg52xUICRForm form;
-    const std::vector<std::pair<const char *, const char *>> captions = {
-        {"GroupBox1", "PSELRESET(0)"},
-        {"GroupBox2", "PSELRESET(1)"},
-        {"ChkBoxPRSC0", "RST Connection."},
-        {"ChkBoxPRSC1", "RST Connection."},
-        {"ChkBoxPR0", "Use Port 1"},
-        {"ChkBoxPR1", "Use Port 1"},
-        {"RadioGrpNFC", "NFC Antenna Setup"},
-        {"GroupBoxBDCTR", "DEBUGCTRL"},
-        {"ChkBoxITM", "Disable CPU ITM and ETM functionality"},
-        {"ChkBoxFPB", "Disable CPU FPB unit."},
-        {"RadioGroupEXTS", "EXTSUPPLY"},
-        {"LabelRegO", "REGOUT0 : "},
-        {"BitBtnOK", "OK"},
-        {"BitBtnCE", "Cancel"},
-    };
-    for (const auto &[name, caption] : captions) {
-        EXPECT_EQ(CaptionOf(Control<QWidget>(form, name)), QString::fromUtf8(caption)) << name;
-    }
+    ExpectCaptions(form, {
+                             {"GroupBox1", "PSELRESET(0)"},
+                             {"GroupBox2", "PSELRESET(1)"},
+                             {"ChkBoxPRSC0", "RST Connection."},
+                             {"ChkBoxPRSC1", "RST Connection."},
+                             {"ChkBoxPR0", "Use Port 1"},
+                             {"ChkBoxPR1", "Use Port 1"},
+                             {"RadioGrpNFC", "NFC Antenna Setup"},
+                             {"GroupBoxBDCTR", "DEBUGCTRL"},
+                             {"ChkBoxITM", "Disable CPU ITM and ETM functionality"},
+                             {"ChkBoxFPB", "Disable CPU FPB unit."},
+                             {"RadioGroupEXTS", "EXTSUPPLY"},
+                             {"LabelRegO", "REGOUT0 : "},
+                             {"BitBtnOK", "OK"},
+                             {"BitBtnCE", "Cancel"},
+                         });
     for (const char *name : {"ComBoxPRS0", "ComBoxPRS1"}) {
         const QComboBox *combo = Control<QComboBox>(form, name);
         ASSERT_EQ(combo->count(), 32) << name;

@@ -35,21 +35,16 @@ protected:
 TEST_F(Cfg53xUICRForm, NamesEveryControlWithItsCaption) {
     TCfg53xUICRForm form;
     EXPECT_EQ(form.windowTitle(), "Config NRF5340x UICR Settings.");
-    const std::vector<std::pair<const char *, const char *>> captions = {
-        {"LabelRegO", "VREGH regulator output voltage.: "},
-        {"ChkBoxEnSAPP", "Enable Secure access port protection - AppCore"},
-        {"ChkBoxEnESP", "Enable Erase protection"},
-        {"ChkBoxEnNFC", "Disabled GPIO Operation as NFC antenna pins."},
-        {"CheckBoxEPNT", "Enable Protection - Network Core"},
-        {"BitBtnOK", "OK"},
-        {"BitBtnCE", "Cancel"},
-    };
-    for (const auto &[name, caption] : captions) {
-        EXPECT_EQ(CaptionOf(Control<QWidget>(form, name)), QString::fromUtf8(caption)) << name;
-    }
-    QStringList labels;
-    for (const QLabel *label : form.findChildren<QLabel *>()) labels << label->text();
-    EXPECT_TRUE(labels.contains("HFXO startup counter:  "));
+    ExpectCaptions(form, {
+                             {"LabelRegO", "VREGH regulator output voltage.: "},
+                             {"ChkBoxEnSAPP", "Enable Secure access port protection - AppCore"},
+                             {"ChkBoxEnESP", "Enable Erase protection"},
+                             {"ChkBoxEnNFC", "Disabled GPIO Operation as NFC antenna pins."},
+                             {"CheckBoxEPNT", "Enable Protection - Network Core"},
+                             {"BitBtnOK", "OK"},
+                             {"BitBtnCE", "Cancel"},
+                         });
+    EXPECT_EQ(UnnamedLabelTexts(form), QStringList({"HFXO startup counter:  "}));
     const QComboBox *rego = Control<QComboBox>(form, "ComBoxREGO");
     ASSERT_EQ(rego->count(), 8);
     EXPECT_EQ(rego->itemText(0), "000 : 1.8V");

@@ -38,19 +38,16 @@ protected:
 TEST_F(CfgRF500xForm, NamesEveryControlWithItsCaption) {
     TCfgRF500xForm form;
     EXPECT_EQ(form.windowTitle(), "Config NRF5001 UICR Settings.");
-    const std::vector<std::pair<const char *, const char *>> captions = {
-        {"GroupBoxRSP0", "PSELRESET(0)"},
-        {"GroupBoxRSP1", "PSELRESET(1)"},
-        {"CheckBoxPR0", "Use Port 0"},
-        {"CheckBoxPR1", "Use Port 1"},
-        {"ChkBoxRSTCNT0", "RST Connection."},
-        {"ChkBoxRSTCNT1", "RST Connection."},
-        {"BitBtnOK", "OK"},
-        {"BitBtnCE", "Cancel"},
-    };
-    for (const auto &[name, caption] : captions) {
-        EXPECT_EQ(CaptionOf(Control<QWidget>(form, name)), QString::fromUtf8(caption)) << name;
-    }
+    ExpectCaptions(form, {
+                             {"GroupBoxRSP0", "PSELRESET(0)"},
+                             {"GroupBoxRSP1", "PSELRESET(1)"},
+                             {"CheckBoxPR0", "Use Port 0"},
+                             {"CheckBoxPR1", "Use Port 1"},
+                             {"ChkBoxRSTCNT0", "RST Connection."},
+                             {"ChkBoxRSTCNT1", "RST Connection."},
+                             {"BitBtnOK", "OK"},
+                             {"BitBtnCE", "Cancel"},
+                         });
     for (int j = 0; j < 2; ++j) {
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(CaptionOf(Control<QCheckBox>(form, ProtectBox(j, k).constData())),
@@ -67,9 +64,7 @@ TEST_F(CfgRF500xForm, NamesEveryControlWithItsCaption) {
     const QSpinBox *tins = Control<QSpinBox>(form, "SpinEditTINS");
     EXPECT_EQ(std::make_tuple(hfx->minimum(), hfx->maximum(), hfx->value()), std::make_tuple(0, 254, 4));
     EXPECT_EQ(std::make_tuple(tins->minimum(), tins->maximum(), tins->value()), std::make_tuple(0, 15, 15));
-    QStringList labels;
-    for (const QLabel *label : form.findChildren<QLabel *>()) labels << label->text();
-    EXPECT_EQ(labels, QStringList({"HFXOCNT:   ", "TINSTANCE:   "}));
+    EXPECT_EQ(UnnamedLabelTexts(form), QStringList({"HFXOCNT:   ", "TINSTANCE:   "}));
 }
 
 TEST_F(CfgRF500xForm, StoresCountsAndResetPinsAndShowsThemAgain) {

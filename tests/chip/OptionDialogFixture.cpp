@@ -44,6 +44,21 @@ QString CaptionOf(const QObject *control) {
     return QStringLiteral("<no caption>");
 }
 
+void ExpectCaptions(const QObject &form,
+                    std::initializer_list<std::pair<const char *, const char *>> captions) {
+    for (const auto &[name, caption] : captions) {
+        EXPECT_EQ(CaptionOf(Control<QWidget>(form, name)), QString::fromUtf8(caption)) << name;
+    }
+}
+
+QStringList UnnamedLabelTexts(const QObject &form) {
+    QStringList texts;
+    for (const QLabel *label : form.findChildren<QLabel *>()) {
+        if (label->objectName().isEmpty()) texts << label->text();
+    }
+    return texts;
+}
+
 void Click(const QObject &form, const char *name) {
     if (auto *button = Control<QAbstractButton>(form, name)) button->click();
 }

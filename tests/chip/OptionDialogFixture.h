@@ -6,7 +6,10 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "link/EngineWindow.h"
@@ -47,6 +50,11 @@ T *Control(const QObject &form, const char *name) {
 
 // The caption a control shows: button and check-box text, group title or label text.
 QString CaptionOf(const QObject *control);
+// Checks the caption of each named control of `form`.
+void ExpectCaptions(const QObject &form,
+                    std::initializer_list<std::pair<const char *, const char *>> captions);
+// The texts of the labels of `form` that carry no name.
+QStringList UnnamedLabelTexts(const QObject &form);
 // Presses a named button of `form`.
 void Click(const QObject &form, const char *name);
 
