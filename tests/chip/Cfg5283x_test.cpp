@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <functional>
 #include <tuple>
 
 #include "chip/RadioGroupBox.h"
@@ -144,6 +145,67 @@ TEST_F(Cfg52xUICRForm, EncodesNfcDebugSupplyAndRegulator) {
     EXPECT_EQ(OptionBytes(), std::make_tuple(0xFF, 0xFF, 0xFF, 0x11, 0xF8));
 }
 
+// Each control changed alone stores its own byte, bit or pin and nothing else.
+TEST_F(Cfg52xUICRForm, StoresOneChangedControlAlone) {
+    using Bytes = std::tuple<int, int, int, int, int>;
+    struct Case {
+        const char *What;
+        std::function<void(const QObject &)> Change;
+        Bytes Expected;
+    };
+    const Case cases[] = {
+        {"ITM",
+         [](const QObject &f) { Control<QCheckBox>(f, "ChkBoxITM")->setChecked(true); },
+         {0x55, 0xF5, 0xFF, 0x01, 0xFA}},
+        {"FPB",
+         [](const QObject &f) { Control<QCheckBox>(f, "ChkBoxFPB")->setChecked(true); },
+         {0x55, 0xF5, 0xFF, 0x02, 0xFA}},
+        {"EXTS",
+         [](const QObject &f) { Radio(f, "RadioGroupEXTS")->SetItemIndex(0); },
+         {0x55, 0xF5, 0xFF, 0x10, 0xFA}},
+        {"NFC",
+         [](const QObject &f) { Radio(f, "RadioGrpNFC")->SetItemIndex(0); },
+         {0x55, 0xF5, 0xFE, 0x00, 0xFA}},
+        {"PRS0",
+         [](const QObject &f) { Control<QComboBox>(f, "ComBoxPRS0")->setCurrentIndex(3); },
+         {0x43, 0xF5, 0xFF, 0x00, 0xFA}},
+        {"PRSC1",
+         [](const QObject &f) { Control<QCheckBox>(f, "ChkBoxPRSC1")->setChecked(true); },
+         {0x55, 0x75, 0xFF, 0x00, 0xFA}},
+        {"REGO",
+         [](const QObject &f) { Control<QComboBox>(f, "ComBoxREGO")->setCurrentIndex(5); },
+         {0x55, 0xF5, 0xFF, 0x00, 0xFD}},
+    };
+    for (const Case &c : cases) {
+        SetOptionBytes(0x55, 0xF5, 0xFF, 0x00, 0xFA);
+        TCfg52xUICRForm form;
+        form.FormShow();
+        c.Change(form);
+        form.BitBtnOKClick();
+        EXPECT_EQ(OptionBytes(), c.Expected) << c.What;
+    }
+}
+
+// Each option bit shows in its own control only.
+TEST_F(Cfg52xUICRForm, ReadsEachOptionBitIntoItsControl) {
+    struct Case {
+        int OptFlags, RegOut;
+        bool Itm, Fpb;
+        int Exts, Rego;
+    };
+    for (const Case &c : {Case{0x01, 0xF8, true, false, 1, 0}, Case{0x02, 0xFD, false, true, 1, 5},
+                          Case{0x10, 0x03, false, false, 0, 3}, Case{0xEC, 0xFF, false, false, 1, 7}}) {
+        SetOptionBytes(0xFF, 0xFF, 0xFF, c.OptFlags, c.RegOut);
+        TCfg52xUICRForm form;
+        form.FormShow();
+        SCOPED_TRACE(testing::Message() << "flags " << c.OptFlags << " regout " << c.RegOut);
+        EXPECT_EQ(Control<QCheckBox>(form, "ChkBoxITM")->isChecked(), c.Itm);
+        EXPECT_EQ(Control<QCheckBox>(form, "ChkBoxFPB")->isChecked(), c.Fpb);
+        EXPECT_EQ(Radio(form, "RadioGroupEXTS")->ItemIndex(), c.Exts);
+        EXPECT_EQ(Control<QComboBox>(form, "ComBoxREGO")->currentIndex(), c.Rego);
+    }
+}
+
 TEST_F(Cfg52xUICRForm, ShowsOnlyTheControlsOfTheSubType) {
     struct Case {
         std::uint8_t SubType;
@@ -155,6 +217,7 @@ TEST_F(Cfg52xUICRForm, ShowsOnlyTheControlsOfTheSubType) {
                           Case{16, true, false, false, false, false, 270, 180},
                           Case{31, true, false, false, false, false, 270, 180},
                           Case{32, false, true, false, false, true, 403, 328},
+                          Case{39, true, true, false, false, true, 403, 328},
                           Case{40, true, true, true, false, true, 403, 328},
                           Case{47, true, true, true, false, true, 403, 328},
                           Case{48, true, true, true, true, true, 403, 328}}) {

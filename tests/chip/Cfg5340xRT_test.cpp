@@ -126,6 +126,15 @@ TEST_F(Cfg53xUICRForm, ReadsEachBoxFromItsBytes) {
     }
 }
 
+TEST_F(Cfg53xUICRForm, ReadsTheRegulatorCodeFromItsLowBits) {
+    for (const auto &[byte, item] : {std::pair{0xFB, 3}, std::pair{0x05, 5}, std::pair{0xF8, 0}}) {
+        gConfigBuf[0x10] = static_cast<std::uint8_t>(byte);
+        TCfg53xUICRForm form;
+        form.FormShow();
+        EXPECT_EQ(Control<QComboBox>(form, "ComBoxREGO")->currentIndex(), item) << byte;
+    }
+}
+
 // An erased buffer shows secure protection on; OK without a change must not turn that into a
 // written protection word.
 TEST_F(Cfg53xUICRForm, OkWithoutChangeKeepsTheBuffer) {
