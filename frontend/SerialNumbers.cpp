@@ -133,12 +133,6 @@ std::optional<std::vector<std::uint8_t>> SnConstAsciiBytes(const QString &text) 
     return bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> AsciiOrRefuse(const QString &text) {
-    auto bytes = SnConstAsciiBytes(text);
-    if (!bytes) ShowMessage(QString::fromUtf8(kSnConstInvalidText));
-    return bytes;
-}
-
 // Image destination of a constant: the bytes at their own addresses.
 bool StoreConstInImage(std::uint32_t address, std::span<const std::uint8_t> bytes, ISnViews &views) {
     if (!CheckSnRange(TSnArea::snaFlash, address, bytes.size())) return false;
@@ -153,6 +147,35 @@ bool StoreConstNordic(std::uint32_t address, std::span<const std::uint8_t> bytes
     CopyToBuffer(gConfigBuf, UicrOffset(address), bytes);
     views.ShowUICRGrid();
     return true;
+}
+
+// The OTP area sits in the option buffer from 0x200; the ASCII form keeps only what falls below
+// 4 KB, the hexadecimal form counts the address within 4 KB.
+bool StoreConstMxdOtpAscii(std::uint32_t address, std::span<const std::uint8_t> bytes, ISnViews &views) {
+    if (!CheckSnRange(TSnArea::snaNVR, address, bytes.size())) return false;
+    const std::uint32_t first = (address & 0xFFFF) + kMxdOtpConfigBase;
+    for (std::size_t i = 0; i < bytes.size() && first + i < kMxdOtpAsciiLimit; ++i) gConfigBuf[first + i] = bytes[i];
+    views.ShowNVRGrid();
+    return true;
+}
+
+bool StoreConstMxdOtpHex(std::uint32_t address, std::span<const std::uint8_t> bytes, ISnViews &views) {
+    if (!CheckSnRange(TSnArea::snaNVR, address, bytes.size())) return false;
+    CopyToBuffer(gConfigBuf, (address & 0xFFF) + kMxdOtpConfigBase, bytes);
+    views.ShowNVRGrid();
+    return true;
+}
+
+using TConstWriter = bool (*)(std::uint32_t address, std::span<const std::uint8_t> bytes, ISnViews &views);
+
+// An ASCII constant is refused as a whole when one character is not printable.
+bool StoreConstAscii(TConstWriter writer, std::uint32_t address, const QString &text, ISnViews &views) {
+    const auto bytes = SnConstAsciiBytes(text);
+    if (!bytes) {
+        ShowMessage(QString::fromUtf8(kSnConstInvalidText));
+        return false;
+    }
+    return writer(address, *bytes, views);
 }
 
 }  // namespace
@@ -299,36 +322,23 @@ std::vector<std::uint8_t> ParseSnConstHex(const QString &text) {
 }
 
 bool StoreSnConstAsciiNordic(std::uint32_t address, const QString &text, ISnViews &views) {
-    const auto bytes = AsciiOrRefuse(text);
-    return bytes && StoreConstNordic(address, *bytes, views);
+    return StoreConstAscii(StoreConstNordic, address, text, views);
 }
 
 bool StoreSnConstHexNordic(std::uint32_t address, const QString &text, ISnViews &views) {
     return StoreConstNordic(address, ParseSnConstHex(text), views);
 }
 
-// The OTP area sits in the option buffer from 0x200; the ASCII form keeps only what falls below
-// 4 KB, the hexadecimal form counts the address within 4 KB.
 bool StoreSnConstAsciiMxd(std::uint32_t address, const QString &text, ISnViews &views) {
-    const auto bytes = AsciiOrRefuse(text);
-    if (!bytes || !CheckSnRange(TSnArea::snaNVR, address, bytes->size())) return false;
-    const std::uint32_t first = (address & 0xFFFF) + kMxdOtpConfigBase;
-    for (std::size_t i = 0; i < bytes->size() && first + i < kMxdOtpAsciiLimit; ++i) gConfigBuf[first + i] = (*bytes)[i];
-    views.ShowNVRGrid();
-    return true;
+    return StoreConstAscii(StoreConstMxdOtpAscii, address, text, views);
 }
 
 bool StoreSnConstHexMxd(std::uint32_t address, const QString &text, ISnViews &views) {
-    const std::vector<std::uint8_t> bytes = ParseSnConstHex(text);
-    if (!CheckSnRange(TSnArea::snaNVR, address, bytes.size())) return false;
-    CopyToBuffer(gConfigBuf, (address & 0xFFF) + kMxdOtpConfigBase, bytes);
-    views.ShowNVRGrid();
-    return true;
+    return StoreConstMxdOtpHex(address, ParseSnConstHex(text), views);
 }
 
 bool StoreSnConstAscii(std::uint32_t address, const QString &text, ISnViews &views) {
-    const auto bytes = AsciiOrRefuse(text);
-    return bytes && StoreConstInImage(address, *bytes, views);
+    return StoreConstAscii(StoreConstInImage, address, text, views);
 }
 
 bool StoreSnConstHex(std::uint32_t address, const QString &text, ISnViews &views) {

@@ -248,7 +248,9 @@ TEST_F(SerialNumbers, PlacementInBothFormsBothOrdersAndAllThreeAreas) {
         EXPECT_EQ(written, c.bytes);
         const std::span<const std::uint8_t> buf = c.image ? std::span<const std::uint8_t>(gImageBuf) : gConfigBuf;
         EXPECT_EQ(buf[c.offset - 1], 0xFF);
-        if (c.offset + c.bytes.size() < buf.size()) EXPECT_EQ(buf[c.offset + c.bytes.size()], 0xFF);
+        if (c.offset + c.bytes.size() < buf.size()) {
+            EXPECT_EQ(buf[c.offset + c.bytes.size()], 0xFF);
+        }
         EXPECT_EQ(views.Calls, c.calls);
     }
 }
