@@ -106,9 +106,10 @@ TEST_F(ConfigSNForm, ShowingSetsTheStartAddressAndOtpBoxPerChipAndKeepsTheRest) 
         bool otpBox;
     };
     const Case cases[] = {
-        {'$', 0x10, 0, "0x10001000", false}, {'#', 0x60, 0, "0x000", false},
-        {'#', 144, 0x1F, "0x000", false},    {'#', 144, 0x20, "0x000", true},
-        {'#', 144, 0xFF, "0x000", true},     {'$', 144, 0x20, "0x10001000", false},
+        {'$', 0x10, 0, "0x10001000", false},   {'#', 0x60, 0, "0x000", false},
+        {'#', 0x60, 0x20, "0x000", false},     {'#', 144, 0x1F, "0x000", false},
+        {'#', 144, 0x20, "0x000", true},       {'#', 144, 0xFF, "0x000", true},
+        {'$', 144, 0x20, "0x10001000", false},
     };
     Type("0x1234", "kept", true);
     form->CheckBoxO()->setChecked(true);
