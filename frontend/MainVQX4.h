@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -15,6 +16,7 @@
 #include "frontend/DataViews.h"
 #include "frontend/DeviceSearch.h"
 #include "frontend/MainVQX4Form.h"
+#include "frontend/SerialNumbers.h"
 #include "frontend/StartUp.h"
 #include "frontend/WidgetHooks.h"
 #include "link/EngineWindow.h"
@@ -25,6 +27,7 @@ class QCloseEvent;
 namespace quenby {
 
 class HexTableModel;
+class TConfigSNForm;
 
 // The application's title and the window's caption.
 inline constexpr char kApplicationTitle[] = "Quenby310VQ Wireless Flash Programmer";
@@ -98,9 +101,33 @@ public slots:
     void SPxCommBRequestHangup(TComm *) { ChannelHangup(10); }
     void SPxCommCRequestHangup(TComm *) { ChannelHangup(11); }
 
+    // Serial numbers
+    void CheckBoxSNClick();
+    void ChkBoxSNDPClick();
+    void ChkBoxStrSNClick();
+    // Bound to CheckBoxCtrl and ChkBoxNotBlk.
+    void CheckBoxCtrlClick();
+    void ButtonSNCFGClick();
+
+public:
+    // The S/N settings from the S/N controls, before every command; false when a text was not a
+    // number (shown, nothing changed): the command must stop.
+    bool ApplySNSettings();
+    // The on-line S/N into its buffer before Auto and Program; false when refused (shown and
+    // logged, nothing written): the command must stop.
+    bool PlaceOnlineSN();
+    void StepOnlineSerialNumber() override;
+    // The constant dialog ButtonSNCFG opens; the window does not own it.
+    void SetConfigSNForm(TConfigSNForm *form);
+    TSnControls SnControls() const;
+
+private:
+    void ConnectSerialNumberControls();
+    std::unique_ptr<ISnViews> snViews_;
+    QPointer<TConfigSNForm> configSNForm_;
+
 public:
     // What the engine asks of the window.
-    void StepOnlineSerialNumber() override {}
     void ShowOnlineCounter(const QString &text) override;
     void ShowInfoPanel(const QString &caption) override;
     void EnableGauge(int channel) override;
