@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "frontend/ChipOptions.h"
+#include "frontend/ControlSettings.h"
 #include "frontend/DataViews.h"
 #include "frontend/DeviceSearch.h"
 #include "frontend/MainVQX4Form.h"
@@ -25,6 +27,7 @@ class QCloseEvent;
 namespace quenby {
 
 class HexTableModel;
+class TChipSeltForm;
 
 // The application's title and the window's caption.
 inline constexpr char kApplicationTitle[] = "Quenby310VQ Wireless Flash Programmer";
@@ -71,6 +74,14 @@ public slots:
     void ShowNVRGrid() { views_->ShowNVRGrid(); }
     void RefreshFlashGridRows(std::uint32_t address) { views_->RefreshFlashGridRows(address); }
 
+    // Chip options
+    // Lays the option panel out for the chosen chip.
+    void ShowChipOptions() { ApplyOptionPanel(quenby::ShowChipOptions(CurrentPanelChip())); }
+
+    // Control settings
+    // Reads the option controls into the settings variables before a command or a project save.
+    void CollectControlSettings() { quenby::CollectControlSettings(ControlPanelState(), {}); }
+
     // Receive and hang-up events of the twelve serial components, channel 0 (SPxComm1) to 11
     // (SPxCommC).
     void SPxComm1ReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 0); }
@@ -106,6 +117,16 @@ public:
     void EnableGauge(int channel) override;
     bool WriteUicrBoxChecked() const override;
     void RefreshView(TEngineView view) override;
+
+    // Chip options
+    // Names chosen chips in this window's chip box and lays the panel out after each choice.
+    void AttachChipForm(TChipSeltForm &form);
+    // Sets the option-panel controls as `state` gives them; empty fields leave a control alone.
+    void ApplyOptionPanel(const TOptionPanelState &state);
+
+    // Control settings
+    // The option controls as they stand.
+    TControlPanelState ControlPanelState() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
