@@ -1,0 +1,223 @@
+// The option controls read into the settings variables: times and clock code, the flag bytes
+// with the bits each keeps, number control, the serial-number step at its place in the order,
+// and the control-setting line of the log.
+
+#include "frontend/ControlSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "chip/ChipCatalogue.h"
+#include "link/DefinVQX4.h"
+#include "tests/common/ModelFixture.h"
+
+namespace quenby::test {
+namespace {
+
+class ControlSettingsTest : public ModelFixture {
+protected:
+    void Chip(std::uint8_t family, std::uint8_t series, std::uint8_t subType) {
+        gChipFamily = family;
+        gChipSeries = series;
+        gChipSubType = subType;
+    }
+    void Collect(const TControlPanelState &panel, const std::function<void()> &sn = {}) {
+        CollectControlSettings(panel, sn);
+    }
+};
+
+TEST_F(ControlSettingsTest, TimesAndClockInTheBoxUnits) {
+    struct Case {
+        int pwr, clk, in, out;
+        bool aut;
+        std::uint8_t stable, sclk, inTime, offTime, detect;
+    };
+    const std::vector<Case> cases = {
+        {50, 0, 510, 510, false, 5, 0, 17, 17, 0},     // start values
+        {55, 5, 300, 2000, true, 5, 31, 10, 66, 15},   // 55 ms cut to 5; "SCLK = 100KHz"
+        {1000, -1, 1500, 329, false, 100, 127, 50, 10, 0},  // no clock item
+        {10, 1, 539, 300, true, 1, 1, 17, 10, 15},
+        {10, 2, 300, 300, false, 1, 3, 10, 10, 0},
+        {10, 3, 300, 300, false, 1, 7, 10, 10, 0},
+        {10, 4, 300, 300, false, 1, 15, 10, 10, 0},
+        {10, 6, 300, 300, false, 1, 127, 10, 10, 0},  // past the last item
+    };
+    for (const Case &c : cases) {
+        TControlPanelState p;
+        p.SpinEditPwr = c.pwr;
+        p.ComBoxSpdCLK = c.clk;
+        p.SpinEditIn = c.in;
+        p.SpinEditOut = c.out;
+        p.CheckBoxAut = c.aut;
+        Collect(p);
+        EXPECT_EQ(gPowerStableTime, c.stable) << c.pwr;
+        EXPECT_EQ(gSclkCode, c.sclk) << c.clk;
+        EXPECT_EQ(gChipInTime, c.inTime) << c.in;
+        EXPECT_EQ(gChipOffTime, c.offTime) << c.out;
+        EXPECT_EQ(gAutoDetect, c.detect);
+    }
+}
+
+TEST_F(ControlSettingsTest, ControlFlagsKeepOnlyTheFamilyBits) {
+    struct Case {
+        std::uint8_t before;
+        int volt;
+        bool delay, otp, bigEndian, bootDriver;
+        std::uint8_t after;
+    };
+    const std::vector<Case> cases = {
+        {0x00, 1, true, false, true, false, 0x94},  // 1.8V + Delay Start + S/N Big Endian
+        {0x03, 1, true, false, true, false, 0x97},
+        {0xFC, 0, false, false, false, false, 0x00},  // earlier bits do not linger
+        {0xFD, 2, false, false, false, false, 0x09},  // 5.0V
+        {0x02, -1, false, true, false, false, 0x22},  // no voltage item
+        {0x00, 0, false, false, false, true, 0x40},
+    };
+    for (const Case &c : cases) {
+        gControlFlags = c.before;
+        TControlPanelState p;
+        p.RadioGpVolt = c.volt;
+        p.ChkBoxDelay = c.delay;
+        p.ChkBoxSNxOTP = c.otp;
+        p.SNOrderChk = c.bigEndian;
+        p.ChkBoxBLDrv = c.bootDriver;
+        Collect(p);
+        EXPECT_EQ(gControlFlags, c.after) << int(c.before) << " volt " << c.volt;
+    }
+}
+
+TEST_F(ControlSettingsTest, OperationAndPowerFlagsByFamily) {
+    struct Case {
+        const char *what;
+        std::uint8_t family, series, subType, hexB;
+        std::uint8_t powerBefore;
+        bool notBlank, erasePowered, shutOff, runChip, noHwProtection;
+        std::uint8_t op, power;
+    };
+    const std::vector<Case> cases = {
+        {"Nordic, erase keeps power", cfNrf, csNrf52, 32, 0, 0x00, true, true, true, false, false, 0x01, 0x80},
+        {"Nordic, box off clears bit 7", cfNrf, csNrf52, 32, 1, 0xFF, false, false, true, false, false, 0x00, 0x00},
+        {"TI keeps bit 7 on", cfCc, csCc26xx, 0, 0, 0xFF, false, true, true, false, false, 0x00, 0x80},
+        {"TI keeps bit 7 off", cfCc, 48, 0, 0, 0x7F, false, true, true, false, false, 0x00, 0x00},
+        {"supply stays on, run, no H/W protection", cfNrf, csNrf51, 0, 0, 0x3E, false, false, false, true, true, 0x00,
+         0x45},
+        {"MXD OTP part, version B file", cfCc, csMxd, 32, 1, 0x00, true, false, true, false, false, 0x0D, 0x00},
+        {"MXD NVR part, version A file", cfCc, csMxd, 31, 0, 0x80, false, true, true, false, false, 0x00, 0x80},
+        {"version B outside MXD", cfCc, csPar2801, 32, 1, 0x00, false, false, true, false, false, 0x00, 0x00},
+    };
+    for (const Case &c : cases) {
+        Chip(c.family, c.series, c.subType);
+        gMxdHexVersionB = c.hexB;
+        gPowerFlags = c.powerBefore;
+        gOpFlags = 0xF0;
+        TControlPanelState p;
+        p.ChkBoxNotBlk = c.notBlank;
+        p.ChkBoxErsRST = c.erasePowered;
+        p.ChkBoxShutPow = c.shutOff;
+        p.ChkBoxStrChip = c.runChip;
+        p.ChkBoxDisHWP = c.noHwProtection;
+        Collect(p);
+        EXPECT_EQ(gOpFlags, c.op) << c.what;
+        EXPECT_EQ(gPowerFlags, c.power) << c.what;
+    }
+}
+
+TEST_F(ControlSettingsTest, NumberControlAndNvmData) {
+    TControlPanelState p;
+    p.SpinEditNum = 1200;
+    p.CheckBoxNVM = true;
+    Collect(p);
+    EXPECT_EQ(gNumCtrlLimit, -1) << "number control off";
+    EXPECT_EQ(gNumCtrlOn, 0);
+    EXPECT_EQ(gOptNvmData, 0) << "a chip without NVM writes none";
+
+    gChipHasNvm = 1;
+    p.CheckBoxCtrl = true;
+    Collect(p);
+    EXPECT_EQ(gNumCtrlLimit, 1200);
+    EXPECT_EQ(gNumCtrlOn, 15);
+    EXPECT_EQ(gOptNvmData, 1);
+
+    p.CheckBoxNVM = false;
+    Collect(p);
+    EXPECT_EQ(gOptNvmData, 0);
+}
+
+TEST_F(ControlSettingsTest, SerialNumberStepDecidesTheMxdOtpWriteBit) {
+    struct Case {
+        std::uint8_t series;
+        bool snSetsOtp;
+        std::uint8_t writeBefore, writeAfter;
+    };
+    const std::vector<Case> cases = {
+        {csMxd, true, 0x00, 0x08},
+        {csMxd, false, 0x0B, 0x03},
+        {csNrfOtp, true, 0x00, 0x00},  // other series leave the bit to the S/N settings
+        {csNrfOtp, false, 0x08, 0x08},
+    };
+    for (const Case &c : cases) {
+        Chip(c.series == csMxd ? cfCc : cfNrf, c.series, 0);
+        gWriteAreaFlags = c.writeBefore;
+        TControlPanelState p;
+        p.ChkBoxSNxOTP = !c.snSetsOtp;  // the S/N step overrides the box
+        Collect(p, [&c] {
+            gControlFlags = static_cast<std::uint8_t>(c.snSetsOtp ? gControlFlags | 0x20 : gControlFlags & ~0x20);
+        });
+        EXPECT_EQ(gWriteAreaFlags, c.writeAfter) << int(c.series) << " " << c.snSetsOtp;
+    }
+}
+
+TEST_F(ControlSettingsTest, SerialNumberStepRunsAfterTheNvmChoiceAndKeepsItsOwn) {
+    gChipHasNvm = 1;
+    gOptNvmData = 1;
+    gNumCtrlLimit = 7;
+    bool sawNvmChoice = false;
+    Collect(TControlPanelState{}, [&] {
+        sawNvmChoice = gOptNvmData == 0 && gNumCtrlLimit == -1;
+        gOptNvmData = 1;  // an S/N in the NVM area ticks the NVM data
+        gLogMemo->AddLine("> Serial No function is not used!");
+    });
+    EXPECT_TRUE(sawNvmChoice);
+    EXPECT_EQ(gOptNvmData, 1);
+    const QStringList lines = log.Lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "> Serial No function is not used!");
+    EXPECT_TRUE(lines[1].startsWith("> Control Setting(Hex): "));
+}
+
+TEST_F(ControlSettingsTest, SncModeSetsItsDataBitButNeverClearsIt) {
+    TControlPanelState p;
+    p.ChkBoxEnSNC = true;
+    gWriteAreaFlags = 0x80;
+    Collect(p);
+    EXPECT_EQ(gSettingsMode, 0x35);
+    EXPECT_EQ(gWriteAreaFlags, 0x82);
+    p.ChkBoxEnSNC = false;
+    Collect(p);
+    EXPECT_EQ(gSettingsMode, 0);
+    EXPECT_EQ(gWriteAreaFlags, 0x82);
+}
+
+TEST_F(ControlSettingsTest, LogsTheSettingsLineThenAnEmptyLine) {
+    Chip(cfNrf, csNrf52, 0x20);
+    gWriteAreaFlags = 0x02;
+    gPowerFlags = 0x80;
+    gLockWord = 0xFF00;
+    gUicrPselReset0 = 0x15;
+    gUicrPselReset1 = 0xFF;
+    gUicrNfcPins = 0xFE;
+    gUicrOptFlags = 0x00;
+    gUicrRegOut0 = 0xAB;
+    TControlPanelState p;
+    p.RadioGpVolt = 1;
+    p.ChkBoxDelay = true;
+    p.SNOrderChk = true;
+    p.ChkBoxErsRST = true;
+    Collect(p);
+    EXPECT_EQ(log.Lines(), QStringList({"> Control Setting(Hex): 10,20,94,02, 00,80,FF00,15, FF,FE,00,AB.", ""}));
+}
+
+}  // namespace
+}  // namespace quenby::test
