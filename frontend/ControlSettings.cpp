@@ -85,13 +85,13 @@ std::uint8_t SclkCode(int item) {
     return kSclkCodes[static_cast<std::size_t>(item)];
 }
 
-void CollectControlSettings(const TControlPanelState &p, const std::function<void()> &applySNSettings) {
+bool CollectControlSettings(const TControlPanelState &p, const std::function<bool()> &applySNSettings) {
     CollectTimesAndClock(p);
     CollectFlags(p);
     gNumCtrlLimit = p.CheckBoxCtrl ? p.SpinEditNum : -1;
     gNumCtrlOn = p.CheckBoxCtrl ? kNumCtrlOn : 0;
     gOptNvmData = gChipHasNvm != 0 && p.CheckBoxNVM ? 1 : 0;
-    if (applySNSettings) applySNSettings();
+    if (applySNSettings && !applySNSettings()) return false;
     // The serial-number settings decide the OTP bit; the MXD write flags follow it.
     if (gChipSeries == csMxd) {
         gWriteAreaFlags = static_cast<std::uint8_t>((gWriteAreaFlags & ~kWaSnInOtp) |
@@ -107,6 +107,7 @@ void CollectControlSettings(const TControlPanelState &p, const std::function<voi
         gLogMemo->AddLine(ControlSettingLine());
         gLogMemo->AddLine(QString());
     }
+    return true;
 }
 
 QString ControlSettingLine() {

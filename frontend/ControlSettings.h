@@ -35,7 +35,9 @@ struct TControlPanelState {
 // Reads `panel` into the settings variables, runs `applySNSettings` (the serial-number settings,
 // which may set the OTP bit of the control flags) at its place in the order, and adds the
 // control-setting line and an empty line to the log memo. An empty callback skips that step.
-void CollectControlSettings(const TControlPanelState &panel, const std::function<void()> &applySNSettings);
+// When the callback fails (an S/N text that is no number) the rest is left out and the result is
+// false: the command must not start.
+bool CollectControlSettings(const TControlPanelState &panel, const std::function<bool()> &applySNSettings);
 
 // The clock code of a ComBoxSpdCLK item; 127 for no item.
 std::uint8_t SclkCode(int item);

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "chip/ChipSeltVQ.h"
+#include "chip/UicrWords.h"
 #include "frontend/ChannelLayout.h"
 #include "frontend/HexTableModel.h"
 #include "frontend/RunLog.h"
@@ -288,6 +289,8 @@ void ApplyToAction(QAction &a, const TControlState &s) {
     if (s.Caption) a.setText(*s.Caption);
 }
 
+constexpr std::uint32_t kImageRowBytes = 16;
+
 void ApplyToTab(QTabWidget &tabs, QWidget &page, const TControlState &s) {
     const int index = tabs.indexOf(&page);
     if (s.Visible) tabs.setTabVisible(index, *s.Visible);
@@ -315,7 +318,34 @@ void TProgrammerVQx::ApplyOptionPanel(const TOptionPanelState &state) {
     }
 }
 
+TOptionBoxStates TProgrammerVQx::OptionBoxStates() const {
+    const TMainVQX4Form &f = form_;
+    TOptionBoxStates b;
+    b.ChkBoxLockBug = f.ChkBoxLockBug->isChecked();
+    b.ChkBoxLockPag = f.ChkBoxLockPag->isChecked();
+    b.ChkBoxDisHWP = f.ChkBoxDisHWP->isChecked();
+    b.ChkBoxEnWtUICR = f.ChkBoxEnWtUICR->isChecked();
+    b.CheckBoxNVM = f.CheckBoxNVM->isChecked();
+    b.CheckBoxHWD = f.CheckBoxHWD->isChecked();
+    b.ComBoxNUPP = f.ComBoxNUPP->currentIndex();
+    return b;
+}
+
+void TProgrammerVQx::ApplyOptionUpdate(const TOptionUpdate &update) {
+    if (update.ChkBoxLockBug) form_.ChkBoxLockBug->setChecked(*update.ChkBoxLockBug);
+    if (update.ChkBoxEnWtUICR) form_.ChkBoxEnWtUICR->setChecked(*update.ChkBoxEnWtUICR);
+    if (update.HexViewerRow) {
+        const std::uint32_t first = *update.HexViewerRow * kImageRowBytes;
+        RepaintFlashBytes(first, first + kImageRowBytes - 1);
+    }
+    if (update.FlashChecksums) ShowFlashChecksums(update.FlashChecksums->Start, update.FlashChecksums->End);
+    if (update.ShowUICRGrid) ShowUICRGrid();
+    if (update.ShowCCFGGrid) ShowCCFGGrid();
+}
+
 // Control settings
+
+void TProgrammerVQx::ComposeUICRWords() { quenby::ComposeUICRWords(); }
 
 TControlPanelState TProgrammerVQx::ControlPanelState() const {
     const TMainVQX4Form &f = form_;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "chip/HdlChipSett.h"
 #include "frontend/ChipOptions.h"
 #include "frontend/ControlSettings.h"
 #include "frontend/DataViews.h"
@@ -77,10 +78,17 @@ public slots:
     // Chip options
     // Lays the option panel out for the chosen chip.
     void ShowChipOptions() { ApplyOptionPanel(quenby::ShowChipOptions(CurrentPanelChip())); }
+    // Encodes the option boxes into the option buffer, the lock row and the option variables.
+    void ApplyOptionsToConfig() { ApplyOptionUpdate(quenby::ApplyOptionsToConfig(OptionBoxStates())); }
+    // Reads a loaded Nordic UICR back into the option variables and boxes.
+    void ReadOptionsFromConfig() { ApplyOptionUpdate(quenby::ReadOptionsFromConfig()); }
 
     // Control settings
-    // Reads the option controls into the settings variables before a command or a project save.
-    void CollectControlSettings() { quenby::CollectControlSettings(ControlPanelState(), {}); }
+    // Reads the option controls into the settings variables before a command or a project save;
+    // false when a serial-number text was no number: the command must not start.
+    bool CollectControlSettings() { return quenby::CollectControlSettings(ControlPanelState(), {}); }
+    // The nRF52 UICR words of the option buffer from the option variables.
+    void ComposeUICRWords();
 
     // Receive and hang-up events of the twelve serial components, channel 0 (SPxComm1) to 11
     // (SPxCommC).
@@ -123,6 +131,10 @@ public:
     void AttachChipForm(TChipSeltForm &form);
     // Sets the option-panel controls as `state` gives them; empty fields leave a control alone.
     void ApplyOptionPanel(const TOptionPanelState &state);
+    // The option boxes the encoder reads.
+    TOptionBoxStates OptionBoxStates() const;
+    // Sets the boxes an encoder routine decided, then runs the redraws it asked for.
+    void ApplyOptionUpdate(const TOptionUpdate &update);
 
     // Control settings
     // The option controls as they stand.

@@ -6,10 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "chip/ChipCatalogue.h"
+#include "chip/ChipSeltVQ.h"
+#include "frontend/MainVQX4.h"
+#include "link/CmdPackets.h"
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
 
@@ -23,8 +31,8 @@ protected:
         gChipSeries = series;
         gChipSubType = subType;
     }
-    void Collect(const TControlPanelState &panel, const std::function<void()> &sn = {}) {
-        CollectControlSettings(panel, sn);
+    void Collect(const TControlPanelState &panel, const std::function<bool()> &sn = {}) {
+        EXPECT_TRUE(CollectControlSettings(panel, sn));
     }
 };
 
@@ -164,6 +172,7 @@ TEST_F(ControlSettingsTest, SerialNumberStepDecidesTheMxdOtpWriteBit) {
         p.ChkBoxSNxOTP = !c.snSetsOtp;  // the S/N step overrides the box
         Collect(p, [&c] {
             gControlFlags = static_cast<std::uint8_t>(c.snSetsOtp ? gControlFlags | 0x20 : gControlFlags & ~0x20);
+            return true;
         });
         EXPECT_EQ(gWriteAreaFlags, c.writeAfter) << int(c.series) << " " << c.snSetsOtp;
     }
@@ -178,6 +187,7 @@ TEST_F(ControlSettingsTest, SerialNumberStepRunsAfterTheNvmChoiceAndKeepsItsOwn)
         sawNvmChoice = gOptNvmData == 0 && gNumCtrlLimit == -1;
         gOptNvmData = 1;  // an S/N in the NVM area ticks the NVM data
         gLogMemo->AddLine("> Serial No function is not used!");
+        return true;
     });
     EXPECT_TRUE(sawNvmChoice);
     EXPECT_EQ(gOptNvmData, 1);
@@ -185,6 +195,19 @@ TEST_F(ControlSettingsTest, SerialNumberStepRunsAfterTheNvmChoiceAndKeepsItsOwn)
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "> Serial No function is not used!");
     EXPECT_TRUE(lines[1].startsWith("> Control Setting(Hex): "));
+}
+
+TEST_F(ControlSettingsTest, RefusedSerialNumberTextStopsBeforeTheCommandFlags) {
+    Chip(cfCc, csMxd, 32);
+    gWriteAreaFlags = 0x00;
+    gSettingsMode = 0x33;
+    TControlPanelState p;
+    p.ChkBoxEnSNC = true;
+    p.ChkBoxSNxOTP = true;
+    EXPECT_FALSE(CollectControlSettings(p, [] { return false; }));
+    EXPECT_EQ(gSettingsMode, 0x33);
+    EXPECT_EQ(gWriteAreaFlags, 0x00);
+    EXPECT_TRUE(log.Lines().isEmpty()) << "no settings line for a command that does not start";
 }
 
 TEST_F(ControlSettingsTest, SncModeSetsItsDataBitButNeverClearsIt) {
@@ -217,6 +240,112 @@ TEST_F(ControlSettingsTest, LogsTheSettingsLineThenAnEmptyLine) {
     p.ChkBoxErsRST = true;
     Collect(p);
     EXPECT_EQ(log.Lines(), QStringList({"> Control Setting(Hex): 10,20,94,02, 00,80,FF00,15, FF,FE,00,AB.", ""}));
+}
+
+// The main window with the chip dialog attached, as the program wires them.
+class ControlSettingsWindowTest : public ModelFixture {
+protected:
+    void SetUp() override {
+        ModelFixture::SetUp();
+        window = std::make_unique<TProgrammerVQx>();
+        chipForm = std::make_unique<TChipSeltForm>(window.get());
+        window->AttachChipForm(*chipForm);
+    }
+    void TearDown() override {
+        chipForm.reset();
+        window.reset();
+        ModelFixture::TearDown();
+    }
+    void Choose(const char *caption) {
+        const TChipMenuRow *row = FindChipEntry(QString::fromUtf8(caption));
+        ASSERT_NE(row, nullptr) << caption;
+        chipForm->ChipItemClick(static_cast<int>(row - ChipMenuRows().data()));
+    }
+    std::vector<int> ConfigBytes(std::size_t offset, std::size_t n) const {
+        return {gConfigBuf.begin() + offset, gConfigBuf.begin() + offset + n};
+    }
+
+    std::unique_ptr<TProgrammerVQx> window;
+    std::unique_ptr<TChipSeltForm> chipForm;
+};
+
+TEST_F(ControlSettingsWindowTest, WindowReadsItsOwnControls) {
+    const TMainVQX4Form &f = window->Form();
+    Choose("CC2530F256");
+    const std::uint8_t familyBits = gControlFlags & 0x03;
+    f.SpinEditPwr->setValue(55);
+    f.ComBoxSpdCLK->setCurrentIndex(5);
+    f.RadioGpVoltGroup->button(1)->setChecked(true);
+    f.ChkBoxDelay->setChecked(true);
+    f.SNOrderChk->setChecked(true);
+    f.CheckBoxAut->setChecked(true);
+    f.ChkBoxShutPow->setChecked(false);
+    ASSERT_TRUE(window->CollectControlSettings());
+    EXPECT_EQ(gPowerStableTime, 5);
+    EXPECT_EQ(gSclkCode, 31);
+    EXPECT_EQ(gControlFlags, 0x94 | familyBits);
+    EXPECT_EQ(gAutoDetect, 15);
+    EXPECT_EQ(gChipInTime, 17);
+    EXPECT_EQ(gPowerFlags & 0x01, 0x01) << "supply stays on";
+    f.ComBoxSpdCLK->setCurrentIndex(-1);
+    ASSERT_TRUE(window->CollectControlSettings());
+    EXPECT_EQ(gSclkCode, 127);
+}
+
+// An nRF52 part chosen in the chip dialog, read-back protection ticked and reset pins set: the
+// option buffer and the settings block of the next command.
+TEST_F(ControlSettingsWindowTest, Nrf52ProtectionAndResetPinsReachTheNextCommand) {
+    struct Case {
+        const char *what;
+        bool lockBug, noHwProtection, writeUicr;
+        std::uint8_t psel0, psel1;
+        std::uint16_t lockWord;
+        std::uint8_t writeArea, power;
+        std::vector<int> pselBytes;  // 0x200..0x207
+    };
+    const std::vector<Case> cases = {
+        {"protected, pin 21 on reset 0", true, false, false, 0x15, 0xFF, 0xFF00, 0x02, 0x00,
+         {0x95, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"protected with H/W protection off", true, true, false, 0xFF, 0xFF, 0xFF5A, 0x02, 0x40,
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"open, pin 18 on reset 1", false, false, false, 0xFF, 0x12, 0xFFFF, 0x02, 0x00,
+         {0xFF, 0xFF, 0xFF, 0xFF, 0x92, 0xFF, 0xFF, 0x7F}},
+        {"open, no pins, no UICR write", false, false, false, 0xFF, 0xFF, 0xFFFF, 0x00, 0x00,
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"open, UICR write ticked", false, false, true, 0xFF, 0xFF, 0xFFFF, 0x02, 0x00,
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    const TMainVQX4Form &f = window->Form();
+    for (const Case &c : cases) {
+        Choose("NRF52832-QFAA");
+        ASSERT_EQ(gChipSeries, csNrf52);
+        ASSERT_TRUE(f.ChkBoxEnWtUICR->isChecked()) << "the nRF52 layout ticks the UICR write";
+        f.ChkBoxLockBug->setChecked(c.lockBug);
+        f.ChkBoxDisHWP->setChecked(c.noHwProtection);
+        f.ChkBoxEnWtUICR->setChecked(c.writeUicr);
+        gUicrPselReset0 = c.psel0;
+        gUicrPselReset1 = c.psel1;
+        log.Clear();
+
+        window->ApplyOptionsToConfig();
+        ASSERT_TRUE(window->CollectControlSettings());
+
+        EXPECT_EQ(ConfigBytes(0x200, 8), c.pselBytes) << c.what;
+        EXPECT_EQ(gConfigBuf[0x208], c.lockWord & 0xFF) << c.what;
+        const TSettingsBlock block = MakeSettingsBlock();
+        EXPECT_EQ(block[1], '$');
+        EXPECT_EQ(block[2], 0x10);
+        EXPECT_EQ(block[17], c.writeArea) << c.what;
+        EXPECT_EQ(block[19], c.power) << c.what;
+        EXPECT_EQ(block[20] | block[21] << 8, c.lockWord) << c.what;
+        EXPECT_EQ(block[22], c.psel0) << c.what;
+        EXPECT_EQ(block[23], c.psel1) << c.what;
+        EXPECT_EQ(block[24], c.lockWord & 0xFF) << c.what;
+        ASSERT_EQ(log.Lines().size(), 2);
+        EXPECT_TRUE(log.Lines()[0].startsWith("> Control Setting(Hex): 10,20,")) << log.Lines()[0].toStdString();
+        EXPECT_TRUE(log.Lines()[0].contains(QString::asprintf(",%04X,%02X, %02X,", c.lockWord, c.psel0, c.psel1)))
+            << log.Lines()[0].toStdString();
+    }
 }
 
 }  // namespace
