@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -18,6 +19,7 @@
 #include "frontend/DataViews.h"
 #include "frontend/DeviceSearch.h"
 #include "frontend/MainVQX4Form.h"
+#include "frontend/SerialNumbers.h"
 #include "frontend/StartUp.h"
 #include "frontend/WidgetHooks.h"
 #include "link/EngineWindow.h"
@@ -29,6 +31,7 @@ namespace quenby {
 
 class HexTableModel;
 class TChipSeltForm;
+class TConfigSNForm;
 
 // The application's title and the window's caption.
 inline constexpr char kApplicationTitle[] = "Quenby310VQ Wireless Flash Programmer";
@@ -86,7 +89,7 @@ public slots:
     // Control settings
     // Reads the option controls into the settings variables before a command or a project save;
     // false when a serial-number text was no number: the command must not start.
-    bool CollectControlSettings() { return quenby::CollectControlSettings(ControlPanelState(), {}); }
+    bool CollectControlSettings();
     // The nRF52 UICR words of the option buffer from the option variables.
     void ComposeUICRWords();
 
@@ -117,9 +120,33 @@ public slots:
     void SPxCommBRequestHangup(TComm *) { ChannelHangup(10); }
     void SPxCommCRequestHangup(TComm *) { ChannelHangup(11); }
 
+    // Serial numbers
+    void CheckBoxSNClick();
+    void ChkBoxSNDPClick();
+    void ChkBoxStrSNClick();
+    // Bound to CheckBoxCtrl and ChkBoxNotBlk.
+    void CheckBoxCtrlClick();
+    void ButtonSNCFGClick();
+
+public:
+    // The S/N settings from the S/N controls, before every command; false when a text was not a
+    // number (shown, nothing changed): the command must stop.
+    bool ApplySNSettings();
+    // The on-line S/N into its buffer before Auto and Program; false when refused (shown and
+    // logged, nothing written): the command must stop.
+    bool PlaceOnlineSN();
+    void StepOnlineSerialNumber() override;
+    // The constant dialog ButtonSNCFG opens; the window does not own it.
+    void SetConfigSNForm(TConfigSNForm *form);
+    TSnControls SnControls() const;
+
+private:
+    void ConnectSerialNumberControls();
+    std::unique_ptr<ISnViews> snViews_;
+    QPointer<TConfigSNForm> configSNForm_;
+
 public:
     // What the engine asks of the window.
-    void StepOnlineSerialNumber() override {}
     void ShowOnlineCounter(const QString &text) override;
     void ShowInfoPanel(const QString &caption) override;
     void EnableGauge(int channel) override;

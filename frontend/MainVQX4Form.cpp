@@ -1,10 +1,10 @@
 #include "frontend/MainVQX4Form.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QGroupBox>
-#include <QGridLayout>
 #include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,14 +26,33 @@
 
 namespace quenby {
 
-std::array<QProgressBar *, kMainFormChannels> TMainVQX4Form::Gauges() const {
-    return {Gauge1, Gauge2, Gauge3, Gauge4, Gauge5, Gauge6, Gauge7, Gauge8, Gauge9, Gauge10, Gauge11, Gauge12};
+namespace {
+
+// The per-channel members in channel order; channel n is served by the n-th of each.
+constexpr QProgressBar *TMainVQX4Form::*kGaugeMembers[kMainFormChannels] = {
+    &TMainVQX4Form::Gauge1, &TMainVQX4Form::Gauge2,  &TMainVQX4Form::Gauge3,  &TMainVQX4Form::Gauge4,
+    &TMainVQX4Form::Gauge5, &TMainVQX4Form::Gauge6,  &TMainVQX4Form::Gauge7,  &TMainVQX4Form::Gauge8,
+    &TMainVQX4Form::Gauge9, &TMainVQX4Form::Gauge10, &TMainVQX4Form::Gauge11, &TMainVQX4Form::Gauge12};
+constexpr TComm *TMainVQX4Form::*kCommMembers[kMainFormChannels] = {
+    &TMainVQX4Form::SPxComm1, &TMainVQX4Form::SPxComm2, &TMainVQX4Form::SPxComm3, &TMainVQX4Form::SPxComm4,
+    &TMainVQX4Form::SPxComm5, &TMainVQX4Form::SPxComm6, &TMainVQX4Form::SPxComm7, &TMainVQX4Form::SPxComm8,
+    &TMainVQX4Form::SPxComm9, &TMainVQX4Form::SPxCommA, &TMainVQX4Form::SPxCommB, &TMainVQX4Form::SPxCommC};
+constexpr char kCommSuffixes[] = "123456789ABC";
+
+template <class T, std::size_t N>
+std::array<T *, N> Collect(const TMainVQX4Form &form, T *TMainVQX4Form::*const (&members)[N]) {
+    std::array<T *, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = form.*members[i];
+    return out;
 }
 
-std::array<TComm *, kMainFormChannels> TMainVQX4Form::Comms() const {
-    return {SPxComm1, SPxComm2, SPxComm3, SPxComm4, SPxComm5, SPxComm6,
-            SPxComm7, SPxComm8, SPxComm9, SPxCommA, SPxCommB, SPxCommC};
+}  // namespace
+
+std::array<QProgressBar *, kMainFormChannels> TMainVQX4Form::Gauges() const {
+    return Collect(*this, kGaugeMembers);
 }
+
+std::array<TComm *, kMainFormChannels> TMainVQX4Form::Comms() const { return Collect(*this, kCommMembers); }
 
 namespace {
 
@@ -72,15 +91,18 @@ void BuildCommandMenu(QMenuBar &bar, TMainVQX4Form &f) {
     f.AutoProgram1 = AddShortcutAction(m, "AutoProgram1", "&Auto Program", QKeySequence(Qt::Key_F5));
     m.addSeparator();
     f.Download1 = AddShortcutAction(m, "Download1", "&Download", QKeySequence(Qt::CTRL | Qt::Key_D));
-    f.ChipBlankCheck1 = AddShortcutAction(m, "ChipBlankCheck1", "Chip &Blank Check", QKeySequence(Qt::Key_F6));
+    f.ChipBlankCheck1 =
+        AddShortcutAction(m, "ChipBlankCheck1", "Chip &Blank Check", QKeySequence(Qt::Key_F6));
     f.EraseChip1 = AddShortcutAction(m, "EraseChip1", "&Erase Chip", QKeySequence(Qt::Key_F7));
     f.Programming1 = AddShortcutAction(m, "Programming1", "&Programming", QKeySequence(Qt::Key_F8));
     f.VeriufyDownload1 = AddShortcutAction(m, "VeriufyDownload1", "&Verification", QKeySequence(Qt::Key_F9));
     f.WriteChipUICR1 = AddMenuAction(m, "WriteChipUICR1", "Write Chip UICR data");
     f.WriteChipProt1 = AddMenuAction(m, "WriteChipProt1", "Write Chip Protection");
     m.addSeparator();
-    f.ReadChipIDInfo1 = AddShortcutAction(m, "ReadChipIDInfo1", "Read Chip ID", QKeySequence(Qt::CTRL | Qt::Key_I));
-    f.ReadFlash1 = AddShortcutAction(m, "ReadFlash1", "&Read Chip Memory", QKeySequence(Qt::CTRL | Qt::Key_R));
+    f.ReadChipIDInfo1 =
+        AddShortcutAction(m, "ReadChipIDInfo1", "Read Chip ID", QKeySequence(Qt::CTRL | Qt::Key_I));
+    f.ReadFlash1 =
+        AddShortcutAction(m, "ReadFlash1", "&Read Chip Memory", QKeySequence(Qt::CTRL | Qt::Key_R));
     f.ReadChipInfoMemory1 = AddMenuAction(m, "ReadChipInfoMemory1", "Read Chip Info Memory");
     m.addSeparator();
     f.ReadChipNVMData1 = AddMenuAction(m, "ReadChipNVMData1", "Read Chip NVM Data");
@@ -95,7 +117,8 @@ void BuildMenus(QMainWindow &window, TMainVQX4Form &f) {
     BuildCommandMenu(bar, f);
     f.Project1 = Named(bar.addMenu(QStringLiteral("Project ")), "Project1");
     f.SavetoTorvelProject1 = AddMenuAction(*f.Project1, "SavetoTorvelProject1", "Save to Torvel Project");
-    f.LoadfromTorvelProject1 = AddMenuAction(*f.Project1, "LoadfromTorvelProject1", "Load from Torvel Project");
+    f.LoadfromTorvelProject1 =
+        AddMenuAction(*f.Project1, "LoadfromTorvelProject1", "Load from Torvel Project");
     f.Monitor1 = Named(bar.addMenu(QStringLiteral("Else Command")), "Monitor1");
     f.StartOffLineMonitor1 = AddMenuAction(*f.Monitor1, "StartOffLineMonitor1", "Start Off-Line Monitor");
     f.N6 = AddMenuAction(*f.Monitor1, "N6", "启动条码烧写模式");
@@ -153,8 +176,9 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == &area_ && event->type() == QEvent::Resize) {
+    // Installed on the channel area only.
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize) {
             for (QWidget *w : widgets_) w->resize(std::max(1, area_.width() - margin_ - w->x()), w->height());
         }
         return false;
@@ -172,7 +196,8 @@ QGroupBox *BuildChipGroup(QWidget &area, TMainVQX4Form &f) {
     auto *grid = new QGridLayout(f.GroupBox2);
     f.DevButton = Named(new QPushButton(QStringLiteral("Select Chip"), f.GroupBox2), "DevButton");
     // No length limit: a longer chip name written by the chip dialog must arrive whole.
-    f.MCUNameEdit = Named(new QLineEdit(QStringLiteral("Please select chip type..."), f.GroupBox2), "MCUNameEdit");
+    f.MCUNameEdit =
+        Named(new QLineEdit(QStringLiteral("Please select chip type..."), f.GroupBox2), "MCUNameEdit");
     f.MCUNameEdit->setReadOnly(true);
     f.lbFlashSize = Named(new QLabel(f.GroupBox2), "lbFlashSize");
     grid->addWidget(f.DevButton, 0, 0);
@@ -214,14 +239,14 @@ QWidget *BuildChannelArea(QWidget &parent, TMainVQX4Form &f) {
     f.PopupMenu2 = Named(new QMenu(&parent), "PopupMenu2");
     f.ClearInformation1 = AddMenuAction(*f.PopupMenu2, "ClearInformation1", "Clear Information");
     f.CopyInformation1 = AddMenuAction(*f.PopupMenu2, "CopyInformation1", "Copy Information");
-    f.SaveinformationtoFile1 = AddMenuAction(*f.PopupMenu2, "SaveinformationtoFile1", "Save information to File");
+    f.SaveinformationtoFile1 =
+        AddMenuAction(*f.PopupMenu2, "SaveinformationtoFile1", "Save information to File");
     AttachPopupMenu(*f.InfoMemo, *f.PopupMenu2);
-    QProgressBar **gaugeSlots[kMainFormChannels] = {&f.Gauge1, &f.Gauge2, &f.Gauge3, &f.Gauge4,  &f.Gauge5,  &f.Gauge6,
-                                               &f.Gauge7, &f.Gauge8, &f.Gauge9, &f.Gauge10, &f.Gauge11, &f.Gauge12};
     std::vector<QWidget *> anchored{f.InfoMemo};
     for (int i = 0; i < kMainFormChannels; ++i) {
-        *gaugeSlots[i] = NewGauge(*area, i);
-        anchored.push_back(*gaugeSlots[i]);
+        QProgressBar *gauge = NewGauge(*area, i);
+        f.*kGaugeMembers[i] = gauge;
+        anchored.push_back(gauge);
     }
     new TRightAnchors(*area, std::move(anchored), kAreaWidth - kGaugeLeft - kGaugeWidth);
     return area;
@@ -255,8 +280,9 @@ QTimer *NewTimer(QObject &parent, const char *name, int intervalMs) {
     return timer;
 }
 
-TComm *NewComm(QObject &parent, const char *name) {
-    auto *comm = Named(new TComm(&parent), name);
+TComm *NewComm(QObject &parent, int channel) {
+    auto *comm = new TComm(&parent);
+    comm->setObjectName(QStringLiteral("SPxComm%1").arg(QLatin1Char(kCommSuffixes[channel])));
     comm->SetBaudRate(1000000);
     comm->SetByteSize(TByteSize::_8);
     comm->SetParity(TParity::None);
@@ -274,18 +300,7 @@ TComm *NewComm(QObject &parent, const char *name) {
 void BuildComponents(QMainWindow &window, TMainVQX4Form &f) {
     f.Timer1 = NewTimer(window, "Timer1", 10);
     f.Timer2 = NewTimer(window, "Timer2", 100);
-    f.SPxComm1 = NewComm(window, "SPxComm1");
-    f.SPxComm2 = NewComm(window, "SPxComm2");
-    f.SPxComm3 = NewComm(window, "SPxComm3");
-    f.SPxComm4 = NewComm(window, "SPxComm4");
-    f.SPxComm5 = NewComm(window, "SPxComm5");
-    f.SPxComm6 = NewComm(window, "SPxComm6");
-    f.SPxComm7 = NewComm(window, "SPxComm7");
-    f.SPxComm8 = NewComm(window, "SPxComm8");
-    f.SPxComm9 = NewComm(window, "SPxComm9");
-    f.SPxCommA = NewComm(window, "SPxCommA");
-    f.SPxCommB = NewComm(window, "SPxCommB");
-    f.SPxCommC = NewComm(window, "SPxCommC");
+    for (int i = 0; i < kMainFormChannels; ++i) f.*kCommMembers[i] = NewComm(window, i);
 }
 
 }  // namespace

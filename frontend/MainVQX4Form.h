@@ -46,12 +46,12 @@ struct TMainVQX4Form {
     QAction *Exit1 = nullptr;  // also SpdBtnExit
 
     QMenu *Execute2 = nullptr;
-    QAction *AutoProgram1 = nullptr;       // also AutoSpdBtn
-    QAction *Download1 = nullptr;          // also SpdBtnDownLoad
-    QAction *ChipBlankCheck1 = nullptr;    // also SpdBtnBlank
-    QAction *EraseChip1 = nullptr;         // also SpdBtnErase
-    QAction *Programming1 = nullptr;       // also SpdBtnProg
-    QAction *VeriufyDownload1 = nullptr;   // also SpdBtnVerify
+    QAction *AutoProgram1 = nullptr;      // also AutoSpdBtn
+    QAction *Download1 = nullptr;         // also SpdBtnDownLoad
+    QAction *ChipBlankCheck1 = nullptr;   // also SpdBtnBlank
+    QAction *EraseChip1 = nullptr;        // also SpdBtnErase
+    QAction *Programming1 = nullptr;      // also SpdBtnProg
+    QAction *VeriufyDownload1 = nullptr;  // also SpdBtnVerify
     QAction *WriteChipUICR1 = nullptr;
     QAction *WriteChipProt1 = nullptr;
     QAction *ReadChipIDInfo1 = nullptr;

@@ -67,11 +67,13 @@ QSpinBox *NewSpinEdit(QWidget *parent, const char *name, int min, int max, int s
 }
 
 // A spin edit with its caption in a buddy label, as one row of `form`.
-QSpinBox *AddSpinRow(QFormLayout &form, const char *name, const char *caption, int min, int max,
-                     int step, int value) {
+QSpinBox *AddSpinRow(QFormLayout &form, const char *name, const char *caption, int min, int max, int step,
+                     int value) {
     QWidget *parent = form.parentWidget();
     QSpinBox *spin = NewSpinEdit(parent, name, min, max, step, value);
-    form.addRow(NewFormLabel(parent, "", caption), spin);
+    QLabel *label = NewFormLabel(parent, "", caption);
+    label->setBuddy(spin);
+    form.addRow(label, spin);
     return spin;
 }
 
@@ -110,23 +112,29 @@ QGroupBox *BuildProtectionGroup(QWidget &parent, TMainVQX4Form &f) {
     auto *group = new QGroupBox(&parent);
     group->setFixedSize(368, 130);
     constexpr int kLeft = 8, kRight = 192, kWide = 176, kHigh = 20;
-    f.ChkBoxLockBug = Place(NewFormCheckBox(group, "ChkBoxLockBug", "Protect all code."), kLeft, 20, kWide, kHigh);
+    f.ChkBoxLockBug =
+        Place(NewFormCheckBox(group, "ChkBoxLockBug", "Protect all code."), kLeft, 20, kWide, kHigh);
     f.ChkBoxLockPag =
         Place(NewFormCheckBox(group, "ChkBoxLockPag", "Protect code region 0."), kLeft, 42, kWide, kHigh);
-    f.ChkBoxBLDrv = Place(NewFormCheckBox(group, "ChkBoxBLDrv", "Use Boot Load Driver."), kLeft, 64, kWide, kHigh);
+    f.ChkBoxBLDrv =
+        Place(NewFormCheckBox(group, "ChkBoxBLDrv", "Use Boot Load Driver."), kLeft, 64, kWide, kHigh);
     f.LabelNUPP = Place(NewFormLabel(group, "LabelNUPP", "NUPP: "), kLeft, 86, 40, kHigh);
     f.ComBoxNUPP = Place(Named(new QComboBox(group), "ComBoxNUPP"), 50, 84, 134, 22);
     for (int i = 0; i < 32; ++i) f.ComBoxNUPP->addItem(QStringLiteral("%1:Protect%2-31").arg(i, -2).arg(i));
     f.ComBoxNUPP->addItem(QStringLiteral("FF:All UnProtected"));
     f.ComBoxNUPP->setCurrentIndex(32);
-    f.ChkBoxEnWtUICR = Place(NewFormCheckBox(group, "ChkBoxEnWtUICR", "Write UICR Data"), kLeft, 106, kWide, kHigh);
+    f.ChkBoxEnWtUICR =
+        Place(NewFormCheckBox(group, "ChkBoxEnWtUICR", "Write UICR Data"), kLeft, 106, kWide, kHigh);
     f.ChkBoxDisHWP =
         Place(NewFormCheckBox(group, "ChkBoxDisHWP", "Disable H/W Protection"), kRight, 20, kWide - 8, kHigh);
-    f.CheckBoxHWD = Place(NewFormCheckBox(group, "CheckBoxHWD", "Enable HW Debug"), kRight, 42, kWide - 8, kHigh);
-    f.Btn52xCFG = Place(Named(new QPushButton(QStringLiteral("Config UICR"), group), "Btn52xCFG"), kRight, 62, 104, 22);
+    f.CheckBoxHWD =
+        Place(NewFormCheckBox(group, "CheckBoxHWD", "Enable HW Debug"), kRight, 42, kWide - 8, kHigh);
+    f.Btn52xCFG =
+        Place(Named(new QPushButton(QStringLiteral("Config UICR"), group), "Btn52xCFG"), kRight, 62, 104, 22);
     f.ChkBoxErsRST =
         Place(NewFormCheckBox(group, "ChkBoxErsRST", "No PowerDown after Erase"), kRight, 85, kWide - 8, 19);
-    f.CheckBoxNVM = Place(NewFormCheckBox(group, "CheckBoxNVM", "Write NVM Data"), kRight, 104, kWide - 8, kHigh);
+    f.CheckBoxNVM =
+        Place(NewFormCheckBox(group, "CheckBoxNVM", "Write NVM Data"), kRight, 104, kWide - 8, kHigh);
     return group;
 }
 
@@ -154,6 +162,7 @@ QGroupBox *BuildInterfaceGroup(QWidget &parent, TMainVQX4Form &f) {
         f.ComBoxSpdCLK->addItem(QString::fromLatin1(item));
     }
     f.LabelSCKSEL = NewFormLabel(group, "LabelSCKSEL", "Speed Select (CLK):   ");
+    f.LabelSCKSEL->setBuddy(f.ComBoxSpdCLK);
     form->addRow(f.LabelSCKSEL, f.ComBoxSpdCLK);
     f.SpinEditPwr = AddSpinRow(*form, "SpinEditPwr", "Power On Stable Time (ms):  ", 10, 1000, 10, 50);
     f.CheckBoxAut = NewFormCheckBox(group, "CheckBoxAut", "Auto-Chip Detect");
@@ -186,8 +195,8 @@ QGroupBox *BuildSerialGroup(QWidget &parent, TMainVQX4Form &f) {
     f.SNOrderChk = NewFormCheckBox(group, "SNOrderChk", "S/N Big Endian");
     f.ChkBoxSNxOTP = NewFormCheckBox(group, "ChkBoxSNxOTP", "SN In OTP Area");
     f.ChkBoxMxDSN = NewFormCheckBox(group, "ChkBoxMxDSN", "SN is IN VNR Memory");
-    for (QWidget *box : {f.CheckBoxSN, f.ChkBoxPCSN, f.ChkBoxSNDP, f.ChkBoxStrSN, f.SNOrderChk, f.ChkBoxSNxOTP,
-                         f.ChkBoxMxDSN}) {
+    for (QWidget *box : {f.CheckBoxSN, f.ChkBoxPCSN, f.ChkBoxSNDP, f.ChkBoxStrSN, f.SNOrderChk,
+                         f.ChkBoxSNxOTP, f.ChkBoxMxDSN}) {
         form->addRow(box);
     }
     f.SNEdit = NewLineEdit(group, "SNEdit", "0x00000000", 10);
@@ -236,7 +245,8 @@ void BuildGridPopupMenus(QWidget &window, TMainVQX4Form &f) {
     f.PopupMenuUSR = Named(new QMenu(&window), "PopupMenuUSR");
     f.LoadUCIRUserDatafromFile1 =
         AddMenuAction(*f.PopupMenuUSR, "LoadUCIRUserDatafromFile1", "Load UCIR/User Data from File");
-    f.SaveUICRUserDatatoFile1 = AddMenuAction(*f.PopupMenuUSR, "SaveUICRUserDatatoFile1", "Save UICR/User Data to File");
+    f.SaveUICRUserDatatoFile1 =
+        AddMenuAction(*f.PopupMenuUSR, "SaveUICRUserDatatoFile1", "Save UICR/User Data to File");
     AttachPopupMenu(*f.UICR_View, *f.PopupMenuUSR);
     f.PopupMenuNVM = Named(new QMenu(&window), "PopupMenuNVM");
     f.LoadNVMData2 = AddMenuAction(*f.PopupMenuNVM, "LoadNVMData2", "Load NVM Data form File");

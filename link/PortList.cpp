@@ -58,7 +58,8 @@ int ChannelNumberOf(const QString &line) {
     const qsizetype at = sizeof(kChannelKey) - 1;
     if (line.size() <= at || !IsAsciiDigit(line.at(at))) return 0;
     int number = line.at(at).digitValue();
-    if (line.size() > at + 1 && IsAsciiDigit(line.at(at + 1))) number = number * 10 + line.at(at + 1).digitValue();
+    if (line.size() > at + 1 && IsAsciiDigit(line.at(at + 1)))
+        number = number * 10 + line.at(at + 1).digitValue();
     return number;
 }
 

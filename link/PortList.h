@@ -28,7 +28,8 @@ inline constexpr char kNoDeviceText[] = "No Device Availiable!";
 inline constexpr char kVcpDevicePrefix[] = "\\Device\\VCP";
 inline constexpr char kSilabserDevicePrefix[] = "\\Device\\Silabser";
 
-// Fills `combo` from ConfigQbg.ini in gAppDir, else from the system's serial ports; sets gChannelCount (at most 12).
+// Fills `combo` from ConfigQbg.ini in gAppDir, else from the system's serial ports; sets gChannelCount (at
+// most 12).
 void LoadPortList(IPortCombo &combo);
 // Fills `combo` from the port list file `fileName` and sets each listed channel's CommName and
 // gChannelCount (the number of items); lines it cannot use and read errors are logged, never thrown.

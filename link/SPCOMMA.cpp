@@ -72,18 +72,23 @@ TCommsFault OpenFault(platform::SerialError error) {
     }
 }
 
+// Indexed by TDtrControl. A Linux tty has no DTR flow control: handshake raises DTR, the level
+// it keeps while there is room to receive, which is all the time here since the reader drains
+// the line at once.
 constexpr platform::LineLevel kDtrLevels[] = {platform::LineLevel::High, platform::LineLevel::Low,
-                                              platform::LineLevel::Unchanged};
-constexpr platform::LineLevel kRtsLevels[] = {platform::LineLevel::High, platform::LineLevel::Low,
-                                              platform::LineLevel::Unchanged, platform::LineLevel::Unchanged};
+                                              platform::LineLevel::High};
+// Indexed by TRtsControl.
+constexpr platform::RtsMode kRtsModes[] = {platform::RtsMode::High, platform::RtsMode::Low,
+                                           platform::RtsMode::Handshake, platform::RtsMode::Toggle};
 constexpr platform::SerialParity kParities[] = {platform::SerialParity::None, platform::SerialParity::Odd,
                                                 platform::SerialParity::Even, platform::SerialParity::Mark,
                                                 platform::SerialParity::Space};
 
-// The line a component's properties describe. DSR flow and sensitivity, continue-on-XOFF,
-// the XON/XOFF limits and the parity replacement have no counterpart on a Linux tty and are
-// kept by the component only.
-platform::LineSettings LineSettingsOf(const TComm &comm) {
+}  // namespace
+
+// DSR flow and sensitivity, continue-on-XOFF, the XON/XOFF limits and the parity replacement have
+// no counterpart on a Linux tty and are kept by the component only.
+platform::LineSettings CommLineSettings(const TComm &comm) {
     platform::LineSettings line;
     line.baudRate = comm.BaudRate();
     line.dataBits = static_cast<std::uint8_t>(static_cast<int>(comm.ByteSize()) + 5);
@@ -96,9 +101,11 @@ platform::LineSettings LineSettingsOf(const TComm &comm) {
     line.xonChar = comm.XonChar();
     line.xoffChar = comm.XoffChar();
     line.dtr = kDtrLevels[static_cast<std::size_t>(comm.DtrControl())];
-    line.rts = kRtsLevels[static_cast<std::size_t>(comm.RtsControl())];
+    line.rts = kRtsModes[static_cast<std::size_t>(comm.RtsControl())];
     return line;
 }
+
+namespace {
 
 // One message from a thread; it owns its bytes, so they are freed after delivery or when the
 // component goes away with the event still queued.
@@ -267,7 +274,7 @@ TComm::~TComm() { ClosePort(); }
 void TComm::OpenPort() {
     if (link_) throw CommsError(TCommsFault::AlreadyOpen, commName_);
     auto link = std::make_unique<TCommLink>(this, session_);
-    const platform::SerialResult opened = link->device.Open(commName_, LineSettingsOf(*this));
+    const platform::SerialResult opened = link->device.Open(commName_, CommLineSettings(*this));
     if (!opened.Ok()) throw CommsError(OpenFault(opened.error), commName_);
     if (!link->closing.Create().Ok() || !link->input.Create().Ok()) {
         throw CommsError(TCommsFault::CreateEvent, commName_);
@@ -326,7 +333,7 @@ bool TComm::IsOpen() const { return link_ != nullptr; }
 void TComm::ApplyCommState() {
     if (!link_) return;
     link_->ignoreNullChar = ignoreNullChar_;
-    link_->device.Configure(LineSettingsOf(*this));  // a refused setting is ignored, as at open
+    link_->device.Configure(CommLineSettings(*this));  // a refused setting is ignored, as at open
 }
 
 void TComm::customEvent(QEvent *event) {

@@ -14,6 +14,10 @@ class QEvent;
 
 namespace quenby {
 
+namespace platform {
+struct LineSettings;
+}
+
 enum class TDtrControl : std::uint8_t { DtrEnable, DtrDisable, DtrHandshake };
 enum class TRtsControl : std::uint8_t { RtsEnable, RtsDisable, RtsHandshake, RtsTransmissionAvailable };
 enum class TByteSize : std::uint8_t { _5, _6, _7, _8 };
@@ -179,5 +183,9 @@ private:
     // Counts closes; events from an earlier session are dropped.
     std::uint32_t session_ = 0;
 };
+
+// The tty settings the component's properties stand for: DTR and RTS levels, RTS handshake as
+// CRTSCTS, RTS toggling as the driver's send-time RTS, framing and flow as set.
+platform::LineSettings CommLineSettings(const TComm &comm);
 
 }  // namespace quenby

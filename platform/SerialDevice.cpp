@@ -73,10 +73,17 @@ int OpenLine(const QString &path) {
     }
 }
 
-// Drives one modem line; a pseudo-terminal has none and rejects the request, which is fine.
-void SetModemLine(int fd, int line, LineLevel level) {
-    if (level == LineLevel::Unchanged) return;
-    ioctl(fd, level == LineLevel::High ? TIOCMBIS : TIOCMBIC, &line);
+// An ioctl retried when a signal interrupts it, asking for `on`; what the driver made of it.
+DriverRequest Request(int fd, unsigned long request, void *arg, bool on) {
+    for (;;) {
+        if (ioctl(fd, request, arg) == 0) return {true, on, 0};
+        if (errno != EINTR) return {true, on, errno};
+    }
+}
+
+// Raises or lowers one modem line (TIOCM_DTR or TIOCM_RTS).
+DriverRequest SetModemLine(int fd, int line, bool high) {
+    return Request(fd, high ? TIOCMBIS : TIOCMBIC, &line, high);
 }
 
 // poll() that retries when a signal interrupts it; the result of the last call.
@@ -106,7 +113,10 @@ termios BuildTermios(const LineSettings &settings, const termios &base) {
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     const unsigned bitsIndex = settings.dataBits >= 5 && settings.dataBits <= 8 ? settings.dataBits - 5u : 3u;
     tio.c_cflag |= kDataBits[bitsIndex] | kParityFlags[static_cast<std::size_t>(settings.parity)];
-    tio.c_cflag |= CREAD | CLOCAL | (settings.twoStopBits ? CSTOPB : 0) | (settings.ctsFlow ? CRTSCTS : 0);
+    // CRTSCTS is both directions at once: a Linux tty cannot lower RTS on a full input queue
+    // without also holding its output while CTS is low.
+    const bool rtsCts = settings.ctsFlow || settings.rts == RtsMode::Handshake;
+    tio.c_cflag |= CREAD | CLOCAL | (settings.twoStopBits ? CSTOPB : 0) | (rtsCts ? CRTSCTS : 0);
     tio.c_iflag |= (settings.xonXoffOut ? IXON : 0) | (settings.xonXoffIn ? IXOFF : 0);
     // The flow characters may be equal (both '0' by default in the main window); they matter
     // only while XON/XOFF flow is on, so the driver's own ones stay otherwise.
@@ -217,6 +227,7 @@ SerialResult SerialDevice::Open(const QString &name, const LineSettings &setting
 
 void SerialDevice::Close() {
     if (fd_ < 0) return;
+    SetRtsToggle(false);  // the RS-485 mode outlives the descriptor; the next user gets it as it was
     // Exclusive mode outlives this descriptor while another one is open on the tty.
     ioctl(fd_, TIOCNXCL);
     ::close(fd_);
@@ -232,9 +243,42 @@ SerialResult SerialDevice::Configure(const LineSettings &settings) {
         if (const int err = SetCustomBaudRate(fd_, settings.baudRate))
             return {SerialError::ConfigFailed, err};
     }
-    SetModemLine(fd_, TIOCM_DTR, settings.dtr);
-    SetModemLine(fd_, TIOCM_RTS, settings.rts);
+    DriveModemLines(settings);
     return {};
+}
+
+void SerialDevice::DriveModemLines(const LineSettings &settings) {
+    modemRequests_ = {};
+    modemRequests_.dtr = SetModemLine(fd_, TIOCM_DTR, settings.dtr == LineLevel::High);
+    const bool toggling = settings.rts == RtsMode::Toggle && SetRtsToggle(true);
+    if (settings.rts != RtsMode::Toggle) SetRtsToggle(false);
+    // While the driver toggles RTS it owns the line. Without that mode RTS rests at the level a
+    // toggling line has between sends; with handshake it starts raised (room to receive) and the
+    // driver lowers it when its input queue fills.
+    if (!toggling) {
+        const bool high = settings.rts == RtsMode::High || settings.rts == RtsMode::Handshake;
+        modemRequests_.rts = SetModemLine(fd_, TIOCM_RTS, high);
+    }
+}
+
+bool SerialDevice::SetRtsToggle(bool on) {
+    if (on == savedRs485_.has_value()) return on;
+    serial_rs485 rs485{};
+    if (!on) {
+        rs485 = *savedRs485_;
+        savedRs485_.reset();
+        modemRequests_.rtsToggle = Request(fd_, TIOCSRS485, &rs485, false);
+        return false;
+    }
+    modemRequests_.rtsToggle = Request(fd_, TIOCGRS485, &rs485, true);
+    if (modemRequests_.rtsToggle.sysErrno != 0) return false;
+    const serial_rs485 before = rs485;
+    rs485.flags |= SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+    rs485.flags &= ~static_cast<__u32>(SER_RS485_RTS_AFTER_SEND);
+    modemRequests_.rtsToggle = Request(fd_, TIOCSRS485, &rs485, true);
+    if (modemRequests_.rtsToggle.sysErrno != 0) return false;
+    savedRs485_ = before;
+    return true;
 }
 
 void SerialDevice::Purge(bool input, bool output) {

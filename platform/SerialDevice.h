@@ -3,6 +3,7 @@
 // exclusively, set to raw mode and driven with waits that a wake signal can always interrupt,
 // so the threads that use it can be stopped and joined at any time.
 
+#include <linux/serial.h>
 #include <termios.h>
 
 #include <QString>
@@ -33,8 +34,12 @@ struct SerialResult {
 };
 
 enum class SerialParity : std::uint8_t { None, Odd, Even, Mark, Space };
-// What to do with DTR or RTS: drive it low, high, or leave it as the driver has it.
-enum class LineLevel : std::uint8_t { Low, High, Unchanged };
+// The level DTR is driven to.
+enum class LineLevel : std::uint8_t { Low, High };
+// How RTS is driven: held low or high; raised while there is room to receive and lowered by the
+// driver when its input queue fills (CRTSCTS, which also holds output while CTS is low); or
+// raised by the driver only while it sends (its RS-485 mode), low otherwise.
+enum class RtsMode : std::uint8_t { Low, High, Handshake, Toggle };
 
 // The line as the serial component configures it; flow control only where asked for.
 struct LineSettings {
@@ -49,14 +54,15 @@ struct LineSettings {
     char xonChar = 0x11;      // used only with XON/XOFF flow on
     char xoffChar = 0x13;
     LineLevel dtr = LineLevel::Low;
-    LineLevel rts = LineLevel::Low;
+    RtsMode rts = RtsMode::Low;
 };
 
 // The B-constant for `rate`, or nothing when only termios2 can set it.
 std::optional<speed_t> StandardSpeed(std::uint32_t rate);
-// `base` in raw mode with the data bits, parity, stop bits and flow control of `settings`,
-// receiver on, modem lines ignored, VMIN = VTIME = 0; the speed is the rate's B-constant, or
-// B38400 as a placeholder until termios2 sets a rate that has none.
+// `base` in raw mode with the data bits, parity, stop bits and flow control of `settings`
+// (CRTSCTS for CTS flow or RTS handshake), receiver on, carrier ignored, VMIN = VTIME = 0; the
+// speed is the rate's B-constant, or B38400 as a placeholder until termios2 sets a rate that has
+// none.
 termios BuildTermios(const LineSettings &settings, const termios &base);
 
 // The folder port names are resolved in: $QUENBY_DEV_DIR when set and not empty, else "/dev".
@@ -112,6 +118,20 @@ struct ReadOutcome {
     int sysErrno = 0;       // the errno behind HungUp, 0 for a hang-up without one
 };
 
+// What became of one request to the line driver.
+struct DriverRequest {
+    bool made = false;  // the request was passed to the driver
+    bool on = false;    // what was asked: the line raised, or the mode turned on
+    int sysErrno = 0;   // 0 when the driver took it, else its refusal (ENOTTY on a pseudo-terminal)
+};
+
+// The modem-line requests one Configure made.
+struct ModemLineRequests {
+    DriverRequest dtr;        // DTR level (TIOCMBIS/TIOCMBIC)
+    DriverRequest rts;        // RTS level (TIOCMBIS/TIOCMBIC)
+    DriverRequest rtsToggle;  // RTS raised only while sending, or that mode ended (TIOCSRS485)
+};
+
 // Outcome of writing a whole block.
 enum class WriteOutcome : std::uint8_t { Done, Woken, Failed };
 
@@ -134,8 +154,11 @@ public:
     // The descriptor, -1 when closed.
     int Fd() const { return fd_; }
 
-    // Applies `settings` at once; line-level changes a pseudo-terminal rejects are skipped.
+    // Applies `settings` at once. Modem-line requests the driver refuses (a pseudo-terminal has
+    // no modem lines) are skipped and do not fail the call; LastModemRequests() tells them.
     SerialResult Configure(const LineSettings &settings);
+    // The modem-line requests of the last Configure (or Open).
+    const ModemLineRequests &LastModemRequests() const { return modemRequests_; }
     // Discards what the input and/or output queue holds.
     void Purge(bool input, bool output);
 
@@ -151,7 +174,14 @@ public:
     std::optional<LineCounters> ReadLineCounters() const;
 
 private:
+    void DriveModemLines(const LineSettings &settings);
+    bool SetRtsToggle(bool on);
+
     int fd_ = -1;
+    ModemLineRequests modemRequests_;
+    // The driver's RS-485 settings from before this line turned its RTS toggling on, kept so that
+    // leaving the mode or closing puts them back; empty while the mode is off.
+    std::optional<serial_rs485> savedRs485_;
 };
 
 }  // namespace quenby::platform

@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "link/CmdPackets.h"
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
+#include "tests/common/ScriptedPrompts.h"
 
 namespace quenby::test {
 namespace {
@@ -292,6 +294,21 @@ TEST_F(ControlSettingsWindowTest, WindowReadsItsOwnControls) {
     EXPECT_EQ(gSclkCode, 127);
 }
 
+TEST_F(ControlSettingsWindowTest, SerialNumberTextThatIsNoNumberStopsTheCommand) {
+    TScriptedPrompts prompts;
+    const TMainVQX4Form &f = window->Form();
+    Choose("NRF52832-QFAA");
+    f.CheckBoxSN->setChecked(true);
+    f.GainEdit->setText("zz");
+    f.ChkBoxEnSNC->setChecked(true);
+    gSettingsMode = 0x33;
+    log.Clear();
+    EXPECT_FALSE(window->CollectControlSettings());
+    EXPECT_EQ(gSettingsMode, 0x33) << "what was stored before stays";
+    EXPECT_TRUE(prompts.Texts().contains("'zz' is not a valid integer value"));
+    for (const QString &line : log.Lines()) EXPECT_FALSE(line.startsWith("> Control Setting")) << line.toStdString();
+}
+
 // An nRF52 part chosen in the chip dialog, read-back protection ticked and reset pins set: the
 // option buffer and the settings block of the next command.
 TEST_F(ControlSettingsWindowTest, Nrf52ProtectionAndResetPinsReachTheNextCommand) {
@@ -341,10 +358,14 @@ TEST_F(ControlSettingsWindowTest, Nrf52ProtectionAndResetPinsReachTheNextCommand
         EXPECT_EQ(block[22], c.psel0) << c.what;
         EXPECT_EQ(block[23], c.psel1) << c.what;
         EXPECT_EQ(block[24], c.lockWord & 0xFF) << c.what;
-        ASSERT_EQ(log.Lines().size(), 2);
-        EXPECT_TRUE(log.Lines()[0].startsWith("> Control Setting(Hex): 10,20,")) << log.Lines()[0].toStdString();
-        EXPECT_TRUE(log.Lines()[0].contains(QString::asprintf(",%04X,%02X, %02X,", c.lockWord, c.psel0, c.psel1)))
-            << log.Lines()[0].toStdString();
+        // The S/N settings write their line first, then the settings line and an empty line follow.
+        const QStringList lines = log.Lines();
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0], "> Serial No function is not used!");
+        EXPECT_TRUE(lines[1].startsWith("> Control Setting(Hex): 10,20,")) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(QString::asprintf(",%04X,%02X, %02X,", c.lockWord, c.psel0, c.psel1)))
+            << lines[1].toStdString();
+        EXPECT_EQ(lines[2], "");
     }
 }
 

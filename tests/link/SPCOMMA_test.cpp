@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/CustomBaud.h"
+#include "platform/SerialDevice.h"
 #include "tests/common/EventLoopWait.h"
 #include "tests/common/PtyPair.h"
 
@@ -403,6 +404,59 @@ TEST_F(SPCOMMA, LineSettingsApplyAtOnceWhileOpen) {
     comm.OpenPort();
     ASSERT_EQ(tcgetattr(pty.MasterFd(), &t), 0);
     EXPECT_EQ(cfgetospeed(&t), speed_t(B1000000));
+}
+
+TEST(SPCOMMALineSettings, ModemLineControlsBecomeLevelsHandshakeOrToggleAndByteSizeDataBits) {
+    struct DtrCase {
+        TDtrControl control;
+        platform::LineLevel level;
+    };
+    // Linux has no DTR flow control; its handshake keeps DTR raised, ready to receive.
+    const DtrCase dtrCases[] = {{TDtrControl::DtrEnable, platform::LineLevel::High},
+                               {TDtrControl::DtrDisable, platform::LineLevel::Low},
+                               {TDtrControl::DtrHandshake, platform::LineLevel::High}};
+    struct RtsCase {
+        TRtsControl control;
+        platform::RtsMode mode;
+    };
+    const RtsCase rtsCases[] = {{TRtsControl::RtsEnable, platform::RtsMode::High},
+                                {TRtsControl::RtsDisable, platform::RtsMode::Low},
+                                {TRtsControl::RtsHandshake, platform::RtsMode::Handshake},
+                                {TRtsControl::RtsTransmissionAvailable, platform::RtsMode::Toggle}};
+    TComm comm;
+    for (const DtrCase &c : dtrCases) {
+        comm.SetDtrControl(c.control);
+        EXPECT_EQ(CommLineSettings(comm).dtr, c.level) << int(c.control);
+    }
+    for (const RtsCase &c : rtsCases) {
+        comm.SetRtsControl(c.control);
+        EXPECT_EQ(CommLineSettings(comm).rts, c.mode) << int(c.control);
+    }
+    // The component's own defaults keep both lines low.
+    const TComm fresh;
+    EXPECT_EQ(CommLineSettings(fresh).dtr, platform::LineLevel::Low);
+    EXPECT_EQ(CommLineSettings(fresh).rts, platform::RtsMode::Low);
+    for (const TByteSize size : {TByteSize::_5, TByteSize::_6, TByteSize::_7, TByteSize::_8}) {
+        comm.SetByteSize(size);
+        EXPECT_EQ(CommLineSettings(comm).dataBits, int(size) + 5);
+    }
+}
+
+TEST_F(SPCOMMA, RtsHandshakeAppliesAtOnceAndStopsWithItsControl) {
+    comm.OpenPort();
+    termios t{};
+    comm.SetRtsControl(TRtsControl::RtsHandshake);
+    ASSERT_EQ(tcgetattr(pty.MasterFd(), &t), 0);
+    EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
+    comm.SetRtsControl(TRtsControl::RtsTransmissionAvailable);  // refused by the pty, not an error
+    comm.SetDtrControl(TDtrControl::DtrHandshake);
+    ASSERT_EQ(tcgetattr(pty.MasterFd(), &t), 0);
+    EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);
+    const QByteArray bytes = Pattern(300, 5);  // the line still carries data both ways
+    ASSERT_TRUE(Send(comm, bytes));
+    EXPECT_EQ(pty.ReadMaster(300), bytes);
+    ASSERT_TRUE(pty.WriteMaster("ok"));
+    EXPECT_TRUE(WaitUntil([&] { return received == "ok"; }, 5s));
 }
 
 TEST_F(SPCOMMA, IgnoreNullCharDropsNulBytes) {

@@ -117,6 +117,25 @@ TEST(SerialDeviceTermios, BuildsRawLineWithRequestedFramingAndFlow) {
     EXPECT_EQ(cfgetospeed(&standard), speed_t(B1000000));
 }
 
+TEST(SerialDeviceTermios, RtsHandshakeAndCtsFlowBothTakeCrtscts) {
+    struct Case {
+        bool ctsFlow;
+        RtsMode rts;
+        bool crtscts;
+    };
+    const Case cases[] = {
+        {false, RtsMode::Low, false},       {false, RtsMode::High, false}, {false, RtsMode::Toggle, false},
+        {false, RtsMode::Handshake, true},  {true, RtsMode::Low, true},    {true, RtsMode::Handshake, true},
+    };
+    for (const Case &c : cases) {
+        LineSettings line;
+        line.ctsFlow = c.ctsFlow;
+        line.rts = c.rts;
+        const termios t = BuildTermios(line, termios{});
+        EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, c.crtscts) << int(&c - cases);
+    }
+}
+
 TEST(SerialDeviceCounters, ChangedCountersBecomeErrorAndModemBits) {
     struct Case {
         int LineCounters::*counter;
@@ -236,6 +255,49 @@ TEST_F(SerialDeviceTest, RateWithoutConstantGoesThroughTermios2AndBack) {
     EXPECT_EQ(cfgetospeed(&t), speed_t(B1000000));
     EXPECT_NE(t.c_cflag & CSTOPB, 0u);
     EXPECT_EQ(CurrentBaudRate(device.Fd()), std::optional<std::uint32_t>(1000000));
+}
+
+// A pseudo-terminal has no modem lines and refuses every request for them: each request must
+// still reach the driver, and its refusal must not fail the open or the change.
+TEST_F(SerialDeviceTest, ModemLineRequestsReachTheDriverAndARefusalIsNoError) {
+    struct Case {
+        LineLevel dtr;
+        RtsMode rts;
+        bool rtsHigh;      // the RTS level asked for
+        bool toggleAsked;  // the driver was asked for its send-time RTS
+        bool crtscts;
+    };
+    const Case cases[] = {
+        {LineLevel::Low, RtsMode::Low, false, false, false},
+        {LineLevel::High, RtsMode::High, true, false, false},
+        {LineLevel::Low, RtsMode::Handshake, true, false, true},  // raised: room to receive
+        {LineLevel::High, RtsMode::Toggle, false, true, false},   // low between sends
+    };
+    ASSERT_TRUE(device.Open(pty.PortName(), line).Ok());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        line.dtr = c.dtr;
+        line.rts = c.rts;
+        ASSERT_TRUE(device.Configure(line).Ok());
+        const ModemLineRequests &asked = device.LastModemRequests();
+        EXPECT_TRUE(asked.dtr.made);
+        EXPECT_EQ(asked.dtr.on, c.dtr == LineLevel::High);
+        EXPECT_EQ(asked.dtr.sysErrno, ENOTTY);
+        // Refused toggling leaves RTS at the level it has between sends, which is asked for too.
+        EXPECT_TRUE(asked.rts.made);
+        EXPECT_EQ(asked.rts.on, c.rtsHigh);
+        EXPECT_EQ(asked.rts.sysErrno, ENOTTY);
+        EXPECT_EQ(asked.rtsToggle.made, c.toggleAsked);
+        EXPECT_EQ(asked.rtsToggle.on, c.toggleAsked);
+        EXPECT_EQ(asked.rtsToggle.sysErrno, c.toggleAsked ? ENOTTY : 0);
+        termios t{};
+        ASSERT_EQ(tcgetattr(pty.MasterFd(), &t), 0);
+        EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, c.crtscts);
+    }
+    device.Close();
+    line.rts = RtsMode::Toggle;
+    ASSERT_TRUE(device.Open(pty.PortName(), line).Ok());
+    EXPECT_TRUE(device.LastModemRequests().rtsToggle.made);
 }
 
 TEST_F(SerialDeviceTest, WriteAllGetsALargeFrameThroughPartialWrites) {

@@ -1,0 +1,357 @@
+// Host turnaround under load: every block waits for the box's reply, so the time from a reply's
+// last byte leaving the box to the next packet's first byte reaching it adds to each chip's
+// programming time. Twelve simulated boxes on pseudo-terminals (COM1..COM12 in a temporary device
+// folder) are found by the real main window (shown on the offscreen platform, start-up run with a
+// port list of the twelve ports, its gauges, log memo and data views live), then run Download and
+// Auto Program of a 1 MB image. Prints the turnarounds over all boxes (p50, p99, max) next to the
+// wire time of one 4 KB block, and the lateness of a 1 ms precise timer on the UI thread over the
+// same run. Target: turnaround p99 below 1 ms.
+//
+// A turnaround includes the box thread's own wake-up, so it bounds the host's share from above;
+// other processes on the machine lengthen both figures, so the load average is printed with them.
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/MainVQX4.h"
+#include "link/CmdPackets.h"
+#include "link/DefinVQX4.h"
+#include "link/LogLines.h"
+#include "link/Prompts.h"
+#include "link/RandomSource.h"
+#include "tests/boxsim/BoxSim.h"
+
+namespace {
+
+using namespace quenby;
+using std::chrono::nanoseconds;
+
+constexpr std::uint16_t kFlashKB = 1024;
+// A program block: 8 header bytes, 64 settings bytes, 4096 data bytes and the check word, at
+// 11 bits a byte (start, 8 data, 2 stop) and 1,000,000 baud; escapes only add to it.
+constexpr double kBlockWireMs = (8 + 64 + 4096 + 2) * 11.0 / 1000.0;
+constexpr double kTurnaroundTargetMs = 1.0;
+constexpr auto kLagInterval = std::chrono::milliseconds(1);
+constexpr auto kDeadline = std::chrono::seconds(120);
+// Packets each box receives: the link check; Download (project block, image blocks, restart);
+// Auto Program (blank check, program blocks, verify, restart).
+constexpr std::size_t kAfterIdent = 1;
+constexpr std::size_t kAfterDownload = kAfterIdent + 1 + kFlashKB / 4 + 1;
+constexpr std::size_t kAfterAuto = kAfterDownload + 1 + kFlashKB / 4 + 1 + 1;
+
+double Ms(nanoseconds d) { return static_cast<double>(d.count()) * 1e-6; }
+
+std::string LoadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return "?";
+    return f.readLine().trimmed().toStdString();
+}
+
+// Nearest-rank percentile of sorted values (p in 0..100).
+nanoseconds Percentile(const std::vector<nanoseconds> &sorted, double p) {
+    if (sorted.empty()) return nanoseconds{0};
+    const auto rank =
+        static_cast<std::size_t>(std::max(1.0, std::ceil(p / 100.0 * static_cast<double>(sorted.size()))));
+    return sorted[std::min(rank, sorted.size()) - 1];
+}
+
+// Nothing may wait for an operator during the run: every prompt is answered at once and counted,
+// and a run that prompted does not count.
+class TCountingPrompts final : public IPrompts {
+public:
+    TPromptAnswer Ask(TPromptKind, const QString &, const QString &text) override {
+        Texts.append(text);
+        return TPromptAnswer::Ok;
+    }
+    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QStringList Texts;
+};
+
+// Ticks every millisecond on the UI thread, records how late each tick came, and ends the loop it
+// runs once the condition holds (checked on every tick).
+class TLagProbe final {
+public:
+    TLagProbe() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    }
+    // Runs the event loop until `done()` holds; false at the deadline. Lateness is recorded
+    // only while `record` is set.
+    bool RunUntil(std::function<bool()> done, bool record) {
+        done_ = std::move(done);
+        record_ = record;
+        deadline_ = std::chrono::steady_clock::now() + kDeadline;
+        last_ = std::chrono::steady_clock::now();
+        timer_.start(kLagInterval);
+        const bool ok = done_() || loop_.exec() == 0;
+        timer_.stop();
+        return ok;
+    }
+    const std::vector<nanoseconds> &Lateness() const { return lateness_; }
+
+private:
+    void Tick() {
+        const auto now = std::chrono::steady_clock::now();
+        if (record_) lateness_.push_back(std::max(nanoseconds{0}, now - last_ - nanoseconds(kLagInterval)));
+        last_ = now;
+        if (done_()) {
+            loop_.exit(0);
+        } else if (now >= deadline_) {
+            loop_.exit(1);
+        }
+    }
+
+    QTimer timer_;
+    QEventLoop loop_;
+    std::function<bool()> done_;
+    bool record_ = false;
+    std::chrono::steady_clock::time_point deadline_;
+    std::chrono::steady_clock::time_point last_;
+    std::vector<nanoseconds> lateness_;
+};
+
+bool WriteFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Simulated boxes on COM1.., and the main window started up with a port list that names them.
+class TWindowRig {
+public:
+    explicit TWindowRig(int channels) : channels_(channels) {
+        ResetDataModel();
+        qputenv("QUENBY_DEV_DIR", devDir_.path().toLocal8Bit());
+        QByteArray ini = "; box ports\n[Connection]\nTOTDEV=" + QByteArray::number(channels) + "\n";
+        for (int ch = 0; ch < channels; ++ch) {
+            boxes_.push_back(std::make_unique<boxsim::TBoxSim>());
+            boxes_.back()->LinkAs(devDir_.path().toStdString(), "COM" + std::to_string(ch + 1));
+            ini += "DEV" + QByteArray::number(ch + 1) + "=COM" + QByteArray::number(ch + 1) + "\n";
+        }
+        const QString appDir = appDir_.path() + u'/';
+        filesWritten_ =
+            WriteFile(appDir + "ConfigQbg.ini", ini) && WriteFile(appDir + "QuenbyVQX.QFR", "QB2xFmWr");
+        SetPrompts(&prompts_);
+        window_ = std::make_unique<TProgrammerVQx>();
+        window_->SetAppDir(appDir);
+        window_->SetArguments({});
+    }
+    ~TWindowRig() {
+        window_->SpdBtnExitClick();
+        window_.reset();
+        SetPrompts(nullptr);
+        ResetDataModel();
+    }
+
+    // Shows the window and runs start-up from the event loop, as the program does; true once its
+    // own search has identified every box.
+    bool StartUp(TLagProbe &probe) {
+        if (!filesWritten_) return false;
+        window_->show();
+        QTimer::singleShot(0, window_.get(), &TProgrammerVQx::FormShow);
+        return probe.RunUntil([this] { return gFoundCount == channels_; }, false) && prompts_.Texts.isEmpty();
+    }
+    // A 1 MB chip with an image of random bytes, shown in the data views.
+    void LoadImage() {
+        SeedRandom(1);
+        gChipFamily = '$';
+        gChipSeries = 0x30;
+        gFlashSizeKB = gChipFlashSizeKB = kFlashKB;
+        gFlashStart = gDataRangeStart = 0;
+        gFlashEnd = gDataRangeEnd = kFlashKB * 1024u - 1;
+        for (std::size_t i = 0; i < kFlashKB * 1024u; ++i)
+            gImageBuf[i] = static_cast<std::uint8_t>(RandomByte() + i);
+        gFileLoaded = gChipSelected = 1;
+        window_->RefreshDataViews();
+    }
+    bool BoxesReceived(std::size_t packets) const {
+        return std::all_of(boxes_.begin(), boxes_.end(),
+                           [&](const auto &b) { return b->ReceivedCount() >= packets; });
+    }
+    bool FlashMatches() const {
+        const std::vector<std::uint8_t> image(gImageBuf.begin(), gImageBuf.begin() + kFlashKB * 1024);
+        return std::all_of(boxes_.begin(), boxes_.end(), [&](const auto &b) {
+            return b->Read(boxsim::TArea::Flash, 0, image.size()) == image;
+        });
+    }
+    int Channels() const { return channels_; }
+    // Call just before an operation starts: its first packet answers no reply (it follows the
+    // bench's own set-up or the restart, which is not answered), so its gap is no turnaround.
+    void MarkOperationStart() {
+        for (std::size_t i = 0; i < boxes_.size(); ++i)
+            opStarts_[i].push_back(boxes_[i]->Turnarounds().size());
+    }
+    // Every box's turnarounds since the first MarkOperationStart, without the operations' first packets.
+    std::vector<nanoseconds> Turnarounds() const {
+        std::vector<nanoseconds> all;
+        for (std::size_t i = 0; i < boxes_.size(); ++i) {
+            const std::vector<nanoseconds> t = boxes_[i]->Turnarounds();
+            const std::vector<std::size_t> &starts = opStarts_[i];
+            for (std::size_t k = starts.empty() ? t.size() : starts.front(); k < t.size(); ++k) {
+                if (std::find(starts.begin(), starts.end(), k) == starts.end()) all.push_back(t[k]);
+            }
+        }
+        return all;
+    }
+    const QStringList &PromptTexts() const { return prompts_.Texts; }
+
+private:
+    QTemporaryDir appDir_;
+    QTemporaryDir devDir_;
+    std::vector<std::unique_ptr<boxsim::TBoxSim>> boxes_;
+    TCountingPrompts prompts_;
+    std::unique_ptr<TProgrammerVQx> window_;
+    std::array<std::vector<std::size_t>, kChannelCountMax> opStarts_;
+    int channels_;
+    bool filesWritten_ = false;
+};
+
+bool AllIdle() {
+    return std::none_of(gChannelBusy.begin(), gChannelBusy.end(), [](std::uint8_t b) { return b != 0; });
+}
+
+// The window's programming commands come later; until then the operations start as the engine
+// starts them for one channel.
+void StartDownload(int ch) {
+    gRxAccumLen[ch] = 0;
+    gChannelStep[ch] = stDownload;
+    BeginChannelOp(static_cast<std::uint16_t>(gFlashSizeKB + 2), ch);
+    SendNextDownloadPacket(ch);
+}
+
+// Auto Program of a chip whose sequence starts with the blank check.
+void StartAuto(int ch) {
+    gRxAccumLen[ch] = 0;
+    gChannelAuto[ch] = 1;
+    gChannelStep[ch] = stBlankCheck;
+    BeginChannelOp(1000, ch);
+    SendCmdWithSettings(cmdOperation, opBlankCheck, ch);
+}
+
+// One Download and Auto Program round on every channel; false unless every chip was programmed
+// with the image and nothing prompted.
+bool RunDownloadThenAuto(TWindowRig &rig, TLagProbe &probe) {
+    rig.MarkOperationStart();
+    for (int ch = 0; ch < rig.Channels(); ++ch) StartDownload(ch);
+    if (!probe.RunUntil([&] { return AllIdle() && rig.BoxesReceived(kAfterDownload); }, true)) return false;
+    rig.MarkOperationStart();
+    for (int ch = 0; ch < rig.Channels(); ++ch) StartAuto(ch);
+    if (!probe.RunUntil([&] { return AllIdle() && rig.BoxesReceived(kAfterAuto); }, true)) return false;
+    return gOnlineCounter == rig.Channels() && rig.FlashMatches() && rig.PromptTexts().isEmpty();
+}
+
+// Set when a benchmark could not complete its run; the program then exits with 1.
+bool gRunFailed = false;
+
+void Fail(benchmark::State &state, const char *why) {
+    gRunFailed = true;
+    state.SkipWithError(why);
+}
+
+// What the measured rounds of one benchmark gave, pooled.
+struct TFigures {
+    std::vector<nanoseconds> Turn;
+    std::vector<nanoseconds> Lag;
+    nanoseconds UiCpu{0};  // the UI thread's CPU time
+    nanoseconds Wall{0};
+};
+
+nanoseconds ThreadCpuTime() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + nanoseconds(ts.tv_nsec);
+}
+
+// Sorts the samples and prints them with the load the machine was under.
+void PrintFigures(int channels, TFigures &f, const std::string &loadBefore) {
+    std::sort(f.Turn.begin(), f.Turn.end());
+    std::sort(f.Lag.begin(), f.Lag.end());
+    const double p99 = Ms(Percentile(f.Turn, 99));
+    std::printf("%d channel(s); load average before: %s, after: %s\n", channels, loadBefore.c_str(),
+                LoadAverage().c_str());
+    std::printf(
+        "  turnaround over %zu replies: p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 below %.1f ms: "
+        "%s)\n",
+        f.Turn.size(), Ms(Percentile(f.Turn, 50)), p99, Ms(f.Turn.back()), kTurnaroundTargetMs,
+        p99 < kTurnaroundTargetMs ? "met" : "MISSED");
+    std::printf("  one 4 KB program block on the wire: %.1f ms; p99 turnaround = %.2f %% of it\n",
+                kBlockWireMs, 100.0 * p99 / kBlockWireMs);
+    std::printf(
+        "  UI loop lateness of a 1 ms precise timer over %zu ticks: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+        f.Lag.size(), Ms(Percentile(f.Lag, 50)), Ms(Percentile(f.Lag, 99)), Ms(f.Lag.back()));
+    std::printf("  UI thread busy %.0f %% of the run, %.1f us CPU per reply\n",
+                100.0 * Ms(f.UiCpu) / Ms(f.Wall), Ms(f.UiCpu) * 1e3 / static_cast<double>(f.Turn.size()));
+}
+
+void BM_TurnaroundThroughMainWindow(benchmark::State &state) {
+    const std::string loadBefore = LoadAverage();
+    const int channels = static_cast<int>(state.range(0));
+    TFigures figures;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TWindowRig rig(channels);
+        TLagProbe probe;
+        if (!rig.StartUp(probe)) {
+            Fail(state, "the window did not find every box");
+            return;
+        }
+        rig.LoadImage();
+        const nanoseconds cpuBefore = ThreadCpuTime();
+        const auto wallBefore = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        const bool ok = RunDownloadThenAuto(rig, probe);
+        state.PauseTiming();
+        figures.UiCpu += ThreadCpuTime() - cpuBefore;
+        figures.Wall += std::chrono::steady_clock::now() - wallBefore;
+        if (!ok) {
+            for (const QString &text : rig.PromptTexts())
+                std::fprintf(stderr, "prompt: %s\n", qPrintable(text));
+            Fail(state, "the run did not complete on every channel");
+            return;
+        }
+        const std::vector<nanoseconds> t = rig.Turnarounds();
+        figures.Turn.insert(figures.Turn.end(), t.begin(), t.end());
+        figures.Lag.insert(figures.Lag.end(), probe.Lateness().begin(), probe.Lateness().end());
+        state.ResumeTiming();
+    }
+    if (figures.Turn.empty() || figures.Lag.empty()) return;
+    PrintFigures(channels, figures, loadBefore);
+    state.counters["turnaround_p99_ms"] = Ms(Percentile(figures.Turn, 99));
+    state.counters["turnaround_max_ms"] = Ms(figures.Turn.back());
+    state.counters["ui_lag_p99_ms"] = Ms(Percentile(figures.Lag, 99));
+}
+// Twelve channels as in production; one channel as the reference without the others' traffic.
+BENCHMARK(BM_TurnaroundThroughMainWindow)
+    ->Arg(12)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return gRunFailed ? 1 : 0;
+}
