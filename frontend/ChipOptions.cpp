@@ -11,12 +11,35 @@ namespace {
 using C = TPanelControl;
 
 constexpr std::array<const char *, kPanelControlCount> kControlNames = {
-    "ChkBoxLockBug",  "ChkBoxLockPag",     "ChkBoxEnWtUICR",   "CheckBoxNVM",    "CheckBoxHWD",
-    "ChkBoxBLDrv",    "ChkBoxMxDSN",       "ChkBoxSNxOTP",     "ChkBoxErsRST",   "ChkBoxDisHWP",
-    "RadioGpVolt",    "LabelSCKSEL",       "ComBoxSpdCLK",     "LabelNUPP",      "ComBoxNUPP",
-    "Btn52xCFG",      "SpdBtnErase",       "TabSheetUICR",     "TabSheetNVM",    "WriteChipUICR1",
-    "WriteChipProt1", "WriteChipNVMData1", "ReadChipNVMData1", "LoadUICRData1",  "SaveUICRData1",
-    "LoadNVMData1",   "SaveNVMData1",      "LoadUCIRUserDatafromFile1", "SaveUICRUserDatatoFile1",
+    "ChkBoxLockBug",
+    "ChkBoxLockPag",
+    "ChkBoxEnWtUICR",
+    "CheckBoxNVM",
+    "CheckBoxHWD",
+    "ChkBoxBLDrv",
+    "ChkBoxMxDSN",
+    "ChkBoxSNxOTP",
+    "ChkBoxErsRST",
+    "ChkBoxDisHWP",
+    "RadioGpVolt",
+    "LabelSCKSEL",
+    "ComBoxSpdCLK",
+    "LabelNUPP",
+    "ComBoxNUPP",
+    "Btn52xCFG",
+    "SpdBtnErase",
+    "TabSheetUICR",
+    "TabSheetNVM",
+    "WriteChipUICR1",
+    "WriteChipProt1",
+    "WriteChipNVMData1",
+    "ReadChipNVMData1",
+    "LoadUICRData1",
+    "SaveUICRData1",
+    "LoadNVMData1",
+    "SaveNVMData1",
+    "LoadUCIRUserDatafromFile1",
+    "SaveUICRUserDatatoFile1",
 };
 static_assert(static_cast<std::size_t>(C::SaveUICRUserDatatoFile1) + 1 == kPanelControlCount);
 
@@ -41,8 +64,8 @@ TOptionPanelState CcLayoutBase() {
     s[C::SpdBtnErase].Enable();
     s[C::RadioGpVolt].Item(0);
     SetVisible(s,
-               {C::WriteChipUICR1, C::WriteChipProt1, C::WriteChipNVMData1, C::ReadChipNVMData1, C::LoadUICRData1,
-                C::SaveUICRData1, C::LoadNVMData1, C::SaveNVMData1},
+               {C::WriteChipUICR1, C::WriteChipProt1, C::WriteChipNVMData1, C::ReadChipNVMData1,
+                C::LoadUICRData1, C::SaveUICRData1, C::LoadNVMData1, C::SaveNVMData1},
                false);
     return s;
 }
@@ -102,8 +125,9 @@ void UicrCommon(TOptionPanelState &s, const TPanelChip &chip) {
     s[C::WriteChipUICR1].Text("Write Chip UICR data");
     s[C::ChkBoxMxDSN].Hide();
     s[C::ChkBoxBLDrv].Uncheck().Hide();
-    SetVisible(s, {C::WriteChipNVMData1, C::ReadChipNVMData1, C::WriteChipProt1, C::LoadNVMData1, C::SaveNVMData1},
-               false);
+    SetVisible(
+        s, {C::WriteChipNVMData1, C::ReadChipNVMData1, C::WriteChipProt1, C::LoadNVMData1, C::SaveNVMData1},
+        false);
     SetVisible(s, {C::LoadUICRData1, C::SaveUICRData1}, true);
     s[C::SpdBtnErase].Enable(!chip.IsOtp);
     ShowClock(s, false, 0);
@@ -132,7 +156,9 @@ void UicrNvmWording(TOptionPanelState &s, const TPanelChip &chip) {
 
 }  // namespace
 
-const char *PanelControlName(TPanelControl control) { return kControlNames[static_cast<std::size_t>(control)]; }
+const char *PanelControlName(TPanelControl control) {
+    return kControlNames[static_cast<std::size_t>(control)];
+}
 
 TControlState &TControlState::Show(bool shown) {
     Visible = shown;

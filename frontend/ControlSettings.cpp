@@ -61,9 +61,10 @@ void CollectTimesAndClock(const TControlPanelState &p) {
 
 // Bits 0-1 of the control flags are the chip family's own and stay.
 void CollectFlags(const TControlPanelState &p) {
-    gControlFlags = static_cast<std::uint8_t>((gControlFlags & kCtlFamilyBits) | VoltageBits(p.RadioGpVolt) |
-                                              Bit(p.ChkBoxDelay, kCtlDelayStart) | Bit(p.ChkBoxSNxOTP, kCtlSnInOtp) |
-                                              Bit(p.SNOrderChk, kCtlSnBigEndian) | Bit(p.ChkBoxBLDrv, kCtlBootDriver));
+    gControlFlags =
+        static_cast<std::uint8_t>((gControlFlags & kCtlFamilyBits) | VoltageBits(p.RadioGpVolt) |
+                                  Bit(p.ChkBoxDelay, kCtlDelayStart) | Bit(p.ChkBoxSNxOTP, kCtlSnInOtp) |
+                                  Bit(p.SNOrderChk, kCtlSnBigEndian) | Bit(p.ChkBoxBLDrv, kCtlBootDriver));
     gOpFlags = Bit(p.ChkBoxNotBlk, kOpNotBlankExit);
     if (IsMxd()) {
         gOpFlags |= Bit(gChipSubType >= kMxdOtpSubType, kOpMxdOtp) | Bit(gMxdHexVersionB != 0, kOpMxdHexB);
@@ -73,9 +74,9 @@ void CollectFlags(const TControlPanelState &p) {
         gPowerFlags = static_cast<std::uint8_t>((gPowerFlags & ~kPwrNoPowerDownAfterErase) |
                                                 Bit(p.ChkBoxErsRST, kPwrNoPowerDownAfterErase));
     }
-    gPowerFlags = static_cast<std::uint8_t>((gPowerFlags & kPwrNoPowerDownAfterErase) |
-                                            Bit(!p.ChkBoxShutPow, kPwrSupplyStaysOn) |
-                                            Bit(p.ChkBoxStrChip, kPwrRunChip) | Bit(p.ChkBoxDisHWP, kPwrNoHwProtection));
+    gPowerFlags = static_cast<std::uint8_t>(
+        (gPowerFlags & kPwrNoPowerDownAfterErase) | Bit(!p.ChkBoxShutPow, kPwrSupplyStaysOn) |
+        Bit(p.ChkBoxStrChip, kPwrRunChip) | Bit(p.ChkBoxDisHWP, kPwrNoHwProtection));
 }
 
 }  // namespace
@@ -111,8 +112,8 @@ bool CollectControlSettings(const TControlPanelState &p, const std::function<boo
 }
 
 QString ControlSettingLine() {
-    return FormatText("> Control Setting(Hex): %0.2x,%0.2x,%0.2x,%0.2x, ", gChipSeries, gChipSubType, gControlFlags,
-                      gWriteAreaFlags) +
+    return FormatText("> Control Setting(Hex): %0.2x,%0.2x,%0.2x,%0.2x, ", gChipSeries, gChipSubType,
+                      gControlFlags, gWriteAreaFlags) +
            FormatText("%0.2x,%0.2x,%0.4x,%0.2x, ", gOpFlags, gPowerFlags, gLockWord, gUicrPselReset0) +
            FormatText("%0.2x,%0.2x,%0.2x,%0.2x.", gUicrPselReset1, gUicrNfcPins, gUicrOptFlags, gUicrRegOut0);
 }

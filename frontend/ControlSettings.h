@@ -11,12 +11,12 @@ namespace quenby {
 
 // The option controls the settings are read from, named after their controls.
 struct TControlPanelState {
-    int SpinEditPwr = 50;    // power-on stable time, ms
-    int ComBoxSpdCLK = 0;    // item index, -1 when no item is selected
-    int SpinEditIn = 510;    // chip in-time, ms
-    int SpinEditOut = 510;   // chip off-time, ms
+    int SpinEditPwr = 50;   // power-on stable time, ms
+    int ComBoxSpdCLK = 0;   // item index, -1 when no item is selected
+    int SpinEditIn = 510;   // chip in-time, ms
+    int SpinEditOut = 510;  // chip off-time, ms
     bool CheckBoxAut = false;
-    int RadioGpVolt = 0;     // 0 "3.3V", 1 "1.8V", 2 "5.0V", -1 none
+    int RadioGpVolt = 0;  // 0 "3.3V", 1 "1.8V", 2 "5.0V", -1 none
     bool ChkBoxDelay = false;
     bool ChkBoxSNxOTP = false;
     bool SNOrderChk = false;

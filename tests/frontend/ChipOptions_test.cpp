@@ -23,6 +23,7 @@
 #include "frontend/MainVQX4.h"
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
+#include "tests/frontend/ChipWindowFixture.h"
 
 namespace quenby::test {
 namespace {
@@ -272,27 +273,8 @@ TEST_F(ChipOptionsTest, NoChipYetLeavesThePanelAlone) {
     for (const TControlState &s : state.Controls) EXPECT_EQ(Describe(s), "-");
 }
 
-// The main window with the chip dialog attached, as the program wires them.
-class ChipOptionsWindowTest : public ModelFixture {
+class ChipOptionsWindowTest : public ChipWindowFixture {
 protected:
-    void SetUp() override {
-        ModelFixture::SetUp();
-        window = std::make_unique<TProgrammerVQx>();
-        chipForm = std::make_unique<TChipSeltForm>(window.get());
-        window->AttachChipForm(*chipForm);
-    }
-    void TearDown() override {
-        chipForm.reset();
-        window.reset();
-        ModelFixture::TearDown();
-    }
-    // Chooses the catalogue entry in the chip dialog, as the operator's click does.
-    void Choose(const char *caption) {
-        const auto rows = ChipMenuRows();
-        const TChipMenuRow *row = FindChipEntry(QString::fromUtf8(caption));
-        ASSERT_NE(row, nullptr) << caption;
-        chipForm->ChipItemClick(static_cast<int>(row - rows.data()));
-    }
     QString TabText(QWidget *page) const {
         const QTabWidget *tabs = window->Form().ViewPageCtrl;
         return tabs->tabText(tabs->indexOf(page));
@@ -301,9 +283,6 @@ protected:
         const QTabWidget *tabs = window->Form().ViewPageCtrl;
         return tabs->isTabVisible(tabs->indexOf(page));
     }
-
-    std::unique_ptr<TProgrammerVQx> window;
-    std::unique_ptr<TChipSeltForm> chipForm;
 };
 
 TEST_F(ChipOptionsWindowTest, EveryPanelControlIsAControlOfTheWindow) {
@@ -386,6 +365,32 @@ TEST_F(ChipOptionsWindowTest, MxdPartsSwitchBetweenNvrAndOtp) {
     EXPECT_EQ(f.CheckBoxNVM->text(), "Erase/Write NVR Data");
     EXPECT_TRUE(f.ChkBoxSNxOTP->isHidden());
     EXPECT_FALSE(f.ChkBoxBLDrv->isEnabled());
+}
+
+TEST_F(ChipOptionsWindowTest, Nrf51ProtectionBoxTicksTheUicrWriteForTheSameCommand) {
+    const TMainVQX4Form &f = window->Form();
+    Choose("NRF51822xxAAxx");
+    f.ChkBoxEnWtUICR->setChecked(false);
+    f.ChkBoxLockBug->setChecked(true);
+    window->ApplyOptionsToConfig();
+    EXPECT_TRUE(f.ChkBoxEnWtUICR->isChecked());
+    EXPECT_EQ(gOptWriteUicr, 1);
+    EXPECT_EQ(gWriteAreaFlags & 0x02, 0x02);
+    EXPECT_EQ(gLockWord, 0x00FF);
+    EXPECT_EQ(gConfigBuf[4], 0xFF);
+    EXPECT_EQ(gConfigBuf[5], 0x00);
+}
+
+TEST_F(ChipOptionsWindowTest, LoadedNrf52UicrTicksTheProtectionBox) {
+    const TMainVQX4Form &f = window->Form();
+    Choose("NRF52832-QFAA");
+    ASSERT_FALSE(f.ChkBoxLockBug->isChecked());
+    gConfigBuf[0x208] = 0x00;
+    window->ReadOptionsFromConfig();
+    EXPECT_TRUE(f.ChkBoxLockBug->isChecked());
+    gConfigBuf[0x208] = 0xFF;
+    window->ReadOptionsFromConfig();
+    EXPECT_FALSE(f.ChkBoxLockBug->isChecked());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/ScriptedPrompts.h"
+#include "tests/frontend/ChipWindowFixture.h"
 
 namespace quenby::test {
 namespace {
@@ -45,13 +46,11 @@ TEST_F(ControlSettingsTest, TimesAndClockInTheBoxUnits) {
         std::uint8_t stable, sclk, inTime, offTime, detect;
     };
     const std::vector<Case> cases = {
-        {50, 0, 510, 510, false, 5, 0, 17, 17, 0},     // start values
-        {55, 5, 300, 2000, true, 5, 31, 10, 66, 15},   // 55 ms cut to 5; "SCLK = 100KHz"
+        {50, 0, 510, 510, false, 5, 0, 17, 17, 0},          // start values
+        {55, 5, 300, 2000, true, 5, 31, 10, 66, 15},        // 55 ms cut to 5; "SCLK = 100KHz"
         {1000, -1, 1500, 329, false, 100, 127, 50, 10, 0},  // no clock item
-        {10, 1, 539, 300, true, 1, 1, 17, 10, 15},
-        {10, 2, 300, 300, false, 1, 3, 10, 10, 0},
-        {10, 3, 300, 300, false, 1, 7, 10, 10, 0},
-        {10, 4, 300, 300, false, 1, 15, 10, 10, 0},
+        {10, 1, 539, 300, true, 1, 1, 17, 10, 15},         {10, 2, 300, 300, false, 1, 3, 10, 10, 0},
+        {10, 3, 300, 300, false, 1, 7, 10, 10, 0},         {10, 4, 300, 300, false, 1, 15, 10, 10, 0},
         {10, 6, 300, 300, false, 1, 127, 10, 10, 0},  // past the last item
     };
     for (const Case &c : cases) {
@@ -82,6 +81,7 @@ TEST_F(ControlSettingsTest, ControlFlagsKeepOnlyTheFamilyBits) {
         {0x03, 1, true, false, true, false, 0x97},
         {0xFC, 0, false, false, false, false, 0x00},  // earlier bits do not linger
         {0xFD, 2, false, false, false, false, 0x09},  // 5.0V
+        {0x00, 2, false, false, false, false, 0x08},
         {0x02, -1, false, true, false, false, 0x22},  // no voltage item
         {0x00, 0, false, false, false, true, 0x40},
     };
@@ -107,14 +107,22 @@ TEST_F(ControlSettingsTest, OperationAndPowerFlagsByFamily) {
         std::uint8_t op, power;
     };
     const std::vector<Case> cases = {
-        {"Nordic, erase keeps power", cfNrf, csNrf52, 32, 0, 0x00, true, true, true, false, false, 0x01, 0x80},
-        {"Nordic, box off clears bit 7", cfNrf, csNrf52, 32, 1, 0xFF, false, false, true, false, false, 0x00, 0x00},
+        {"Nordic, erase keeps power", cfNrf, csNrf52, 32, 0, 0x00, true, true, true, false, false, 0x01,
+         0x80},
+        {"Nordic, box off clears bit 7", cfNrf, csNrf52, 32, 1, 0xFF, false, false, true, false, false, 0x00,
+         0x00},
         {"TI keeps bit 7 on", cfCc, csCc26xx, 0, 0, 0xFF, false, true, true, false, false, 0x00, 0x80},
         {"TI keeps bit 7 off", cfCc, 48, 0, 0, 0x7F, false, true, true, false, false, 0x00, 0x00},
-        {"supply stays on, run, no H/W protection", cfNrf, csNrf51, 0, 0, 0x3E, false, false, false, true, true, 0x00,
-         0x45},
-        {"MXD OTP part, version B file", cfCc, csMxd, 32, 1, 0x00, true, false, true, false, false, 0x0D, 0x00},
-        {"MXD NVR part, version A file", cfCc, csMxd, 31, 0, 0x80, false, true, true, false, false, 0x00, 0x80},
+        {"supply stays on, run, no H/W protection", cfNrf, csNrf51, 0, 0, 0x3E, false, false, false, true,
+         true, 0x00, 0x45},
+        {"MXD OTP part, version B file", cfCc, csMxd, 32, 1, 0x00, true, false, true, false, false, 0x0D,
+         0x00},
+        {"MXD NVR part, version A file", cfCc, csMxd, 31, 0, 0x80, false, true, true, false, false, 0x00,
+         0x80},
+        {"MXD OTP part, version A file", cfCc, csMxd, 32, 0, 0x00, false, false, true, false, false, 0x04,
+         0x00},
+        {"MXD NVR part, version B file", cfCc, csMxd, 3, 1, 0x00, false, false, true, true, false, 0x08,
+         0x04},
         {"version B outside MXD", cfCc, csPar2801, 32, 1, 0x00, false, false, true, false, false, 0x00, 0x00},
     };
     for (const Case &c : cases) {
@@ -173,7 +181,8 @@ TEST_F(ControlSettingsTest, SerialNumberStepDecidesTheMxdOtpWriteBit) {
         TControlPanelState p;
         p.ChkBoxSNxOTP = !c.snSetsOtp;  // the S/N step overrides the box
         Collect(p, [&c] {
-            gControlFlags = static_cast<std::uint8_t>(c.snSetsOtp ? gControlFlags | 0x20 : gControlFlags & ~0x20);
+            gControlFlags =
+                static_cast<std::uint8_t>(c.snSetsOtp ? gControlFlags | 0x20 : gControlFlags & ~0x20);
             return true;
         });
         EXPECT_EQ(gWriteAreaFlags, c.writeAfter) << int(c.series) << " " << c.snSetsOtp;
@@ -241,34 +250,15 @@ TEST_F(ControlSettingsTest, LogsTheSettingsLineThenAnEmptyLine) {
     p.SNOrderChk = true;
     p.ChkBoxErsRST = true;
     Collect(p);
-    EXPECT_EQ(log.Lines(), QStringList({"> Control Setting(Hex): 10,20,94,02, 00,80,FF00,15, FF,FE,00,AB.", ""}));
+    EXPECT_EQ(log.Lines(),
+              QStringList({"> Control Setting(Hex): 10,20,94,02, 00,80,FF00,15, FF,FE,00,AB.", ""}));
 }
 
-// The main window with the chip dialog attached, as the program wires them.
-class ControlSettingsWindowTest : public ModelFixture {
+class ControlSettingsWindowTest : public ChipWindowFixture {
 protected:
-    void SetUp() override {
-        ModelFixture::SetUp();
-        window = std::make_unique<TProgrammerVQx>();
-        chipForm = std::make_unique<TChipSeltForm>(window.get());
-        window->AttachChipForm(*chipForm);
-    }
-    void TearDown() override {
-        chipForm.reset();
-        window.reset();
-        ModelFixture::TearDown();
-    }
-    void Choose(const char *caption) {
-        const TChipMenuRow *row = FindChipEntry(QString::fromUtf8(caption));
-        ASSERT_NE(row, nullptr) << caption;
-        chipForm->ChipItemClick(static_cast<int>(row - ChipMenuRows().data()));
-    }
     std::vector<int> ConfigBytes(std::size_t offset, std::size_t n) const {
         return {gConfigBuf.begin() + offset, gConfigBuf.begin() + offset + n};
     }
-
-    std::unique_ptr<TProgrammerVQx> window;
-    std::unique_ptr<TChipSeltForm> chipForm;
 };
 
 TEST_F(ControlSettingsWindowTest, WindowReadsItsOwnControls) {
@@ -306,7 +296,8 @@ TEST_F(ControlSettingsWindowTest, SerialNumberTextThatIsNoNumberStopsTheCommand)
     EXPECT_FALSE(window->CollectControlSettings());
     EXPECT_EQ(gSettingsMode, 0x33) << "what was stored before stays";
     EXPECT_TRUE(prompts.Texts().contains("'zz' is not a valid integer value"));
-    for (const QString &line : log.Lines()) EXPECT_FALSE(line.startsWith("> Control Setting")) << line.toStdString();
+    for (const QString &line : log.Lines())
+        EXPECT_FALSE(line.startsWith("> Control Setting")) << line.toStdString();
 }
 
 // An nRF52 part chosen in the chip dialog, read-back protection ticked and reset pins set: the
@@ -321,15 +312,55 @@ TEST_F(ControlSettingsWindowTest, Nrf52ProtectionAndResetPinsReachTheNextCommand
         std::vector<int> pselBytes;  // 0x200..0x207
     };
     const std::vector<Case> cases = {
-        {"protected, pin 21 on reset 0", true, false, false, 0x15, 0xFF, 0xFF00, 0x02, 0x00,
+        {"protected, pin 21 on reset 0",
+         true,
+         false,
+         false,
+         0x15,
+         0xFF,
+         0xFF00,
+         0x02,
+         0x00,
          {0x95, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {"protected with H/W protection off", true, true, false, 0xFF, 0xFF, 0xFF5A, 0x02, 0x40,
+        {"protected with H/W protection off",
+         true,
+         true,
+         false,
+         0xFF,
+         0xFF,
+         0xFF5A,
+         0x02,
+         0x40,
          {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {"open, pin 18 on reset 1", false, false, false, 0xFF, 0x12, 0xFFFF, 0x02, 0x00,
+        {"open, pin 18 on reset 1",
+         false,
+         false,
+         false,
+         0xFF,
+         0x12,
+         0xFFFF,
+         0x02,
+         0x00,
          {0xFF, 0xFF, 0xFF, 0xFF, 0x92, 0xFF, 0xFF, 0x7F}},
-        {"open, no pins, no UICR write", false, false, false, 0xFF, 0xFF, 0xFFFF, 0x00, 0x00,
+        {"open, no pins, no UICR write",
+         false,
+         false,
+         false,
+         0xFF,
+         0xFF,
+         0xFFFF,
+         0x00,
+         0x00,
          {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {"open, UICR write ticked", false, false, true, 0xFF, 0xFF, 0xFFFF, 0x02, 0x00,
+        {"open, UICR write ticked",
+         false,
+         false,
+         true,
+         0xFF,
+         0xFF,
+         0xFFFF,
+         0x02,
+         0x00,
          {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
     };
     const TMainVQX4Form &f = window->Form();
