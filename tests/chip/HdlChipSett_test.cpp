@@ -93,6 +93,20 @@ INSTANTIATE_TEST_SUITE_P(Chips, ChipSettPresets, ::testing::ValuesIn(kPresetCase
     return name.toStdString();
 });
 
+TEST_F(ChipSett, Cc26xxPresetsFollowTheExactFlashSize) {
+    const struct {
+        std::uint16_t FlashKB, AuxCrc, AuxAcc;
+    } cases[] = {{124, 0x7A00, 0x58A1}, {28, 0x7C1D, 0x6297},  {60, 0xE20F, 0xC1F0}, {348, 0xD3C7, 0xC0D8},
+                 {252, 0x67E3, 0xB886}, {253, 0xF5F0, 0xCCB2}, {128, 0xF5F0, 0xCCB2}};
+    Choose("CC2652Rxxx");
+    for (const auto &c : cases) {
+        gFlashSizeKB = c.FlashKB;
+        ResetChipConfig();
+        EXPECT_EQ(gAuxCrc, c.AuxCrc) << c.FlashKB;
+        EXPECT_EQ(gAuxAcc, c.AuxAcc) << c.FlashKB;
+    }
+}
+
 TEST_F(ChipSett, Cc23xxKeepsTheFamilyParameterAndGetsItsCcfgDefaults) {
     Choose("CC2642Rxxx");
     gConfigBuf.fill(0x00);
@@ -503,6 +517,16 @@ TEST_F(ChipSettLockRow, ARowLoadedSinceTheLastApplyIsWhatTheBoxesApplyTo) {
     EXPECT_EQ(Row(), reloaded);
 }
 
+TEST_F(ChipSettLockRow, RowKeptForAnotherChipIsNotPutIntoThisOne) {
+    Load("CC2530F256");
+    Choose("CC2530F64");  // its lock row is another row of the same image
+    row = gFlashEnd >> 4;
+    const TBytes found = Row();
+    ApplyOptionsToConfig(Boxes(false, false));
+    EXPECT_EQ(Row(), found);
+    EXPECT_EQ(Bytes(gImageBuf, 0x3FFF0, 16), loaded);
+}
+
 // ---- Read-back of a loaded UICR ---------------------------------------------------------------
 
 struct TReadCase {
@@ -561,6 +585,9 @@ INSTANTIATE_TEST_SUITE_P(
                   0xFF,
                   0xFFFF,
                   false},
+        // The first sub-type with those options.
+        TReadCase{
+            "NRF52820-xxAA", {{0x210, 0x00}, {0x304, 0x05}}, 0xFF, 0xFF, 0xFF, 0x01, 0xFD, 0xFFFF, false},
         TReadCase{"NRF51822xxAAxx", {{4, 0x00}, {5, 0xFF}}, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF00, true},
         TReadCase{"NRF51822xxAAxx", {}, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFFFF, false}));
 
@@ -701,6 +728,15 @@ TEST_F(ChipSettMxdHeader, TheSkipOfThreeRunsOnIntoTheNextRow) {
     Put(0x30D, {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8});
     ReadImageHeaderFields();
     EXPECT_EQ(Bytes(gConfigBuf, 0x800, 8), (TBytes{0xB0, 0xB1, 0xAB, 0x04, 0xB4, 0xB5, 0xB6, 0xB7}));
+}
+
+TEST_F(ChipSettMxdHeader, OnlyARunOfThirtyTwoErasedBytesCounts) {
+    Put(0x100, TBytes(16, 0x00));
+    Put(0x12F, {0x05});  // 31 bytes of 0xFF before it: not yet a run
+    Put(0x200, {0x01, 0x02, 0x03, 0x04});
+    Put(0x300, {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7});
+    ReadImageHeaderFields();
+    EXPECT_EQ(Bytes(gConfigBuf, 0x800, 8), (TBytes{0xA0, 0xA1, 0xAB, 0x04, 0xA4, 0xA5, 0xA6, 0xA7}));
 }
 
 TEST_F(ChipSettMxdHeader, AnErasedImageLeavesTheRestAsItWas) {
