@@ -203,7 +203,9 @@ class TWindowSnViews final : public ISnViews {
 public:
     explicit TWindowSnViews(TProgrammerVQx &window) : window_(window) {}
     void RefreshDataViews() override { window_.RefreshDataViews(); }
-    void ShowFlashChecksums(std::uint32_t start, std::uint32_t end) override { window_.ShowFlashChecksums(start, end); }
+    void ShowFlashChecksums(std::uint32_t start, std::uint32_t end) override {
+        window_.ShowFlashChecksums(start, end);
+    }
     void ShowUICRGrid() override { window_.ShowUICRGrid(); }
     void ShowNVRGrid() override { window_.ShowNVRGrid(); }
     void RefreshFlashGridRows(std::uint32_t address) override { window_.RefreshFlashGridRows(address); }
@@ -230,8 +232,9 @@ void TProgrammerVQx::ConnectSerialNumberControls() {
 
 void TProgrammerVQx::CheckBoxSNClick() {
     const bool on = form_.CheckBoxSN->isChecked();
-    for (QWidget *control : std::initializer_list<QWidget *>{form_.AddrEdit, form_.SNEdit, form_.GainEdit,
-                                                             form_.ChkBoxPCSN, form_.ChkBoxStrSN, form_.ChkBoxMxDSN}) {
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{form_.AddrEdit, form_.SNEdit, form_.GainEdit, form_.ChkBoxPCSN,
+                                          form_.ChkBoxStrSN, form_.ChkBoxMxDSN}) {
         control->setEnabled(on);
     }
     if (!on) form_.ChkBoxPCSN->setChecked(false);

@@ -34,8 +34,8 @@ constexpr std::uint8_t kSnModeDecimal = 0xA3;
 constexpr std::uint8_t kSnModeBinary = 0x0F;
 constexpr std::uint8_t kSnLength = 4;
 constexpr std::uint32_t kSnMax = 0xFFFFFFFF;
-constexpr std::uint8_t kSnInOtpFlag = 0x20;    // gControlFlags bit 5
-constexpr std::uint8_t kWriteNvmFlag = 0x08;   // gWriteAreaFlags bit 3
+constexpr std::uint8_t kSnInOtpFlag = 0x20;   // gControlFlags bit 5
+constexpr std::uint8_t kWriteNvmFlag = 0x08;  // gWriteAreaFlags bit 3
 constexpr std::uint32_t kUicrConfigBase = 0x1000;
 constexpr std::uint32_t kMxdOtpConfigBase = 0x200;
 constexpr std::uint32_t kMxdOtpAsciiLimit = 4096;
@@ -154,7 +154,8 @@ bool StoreConstNordic(std::uint32_t address, std::span<const std::uint8_t> bytes
 bool StoreConstMxdOtpAscii(std::uint32_t address, std::span<const std::uint8_t> bytes, ISnViews &views) {
     if (!CheckSnRange(TSnArea::snaNVR, address, bytes.size())) return false;
     const std::uint32_t first = (address & 0xFFFF) + kMxdOtpConfigBase;
-    for (std::size_t i = 0; i < bytes.size() && first + i < kMxdOtpAsciiLimit; ++i) gConfigBuf[first + i] = bytes[i];
+    for (std::size_t i = 0; i < bytes.size() && first + i < kMxdOtpAsciiLimit; ++i)
+        gConfigBuf[first + i] = bytes[i];
     views.ShowNVRGrid();
     return true;
 }
@@ -220,7 +221,8 @@ TSnBytes SnBufferOf(std::uint32_t value, bool text) {
     TSnBytes sn;
     if (text) {
         std::uint32_t digits = value % 1000000;
-        for (std::size_t k = 0; k < 6; ++k, digits /= 10) sn.Bytes[k] = static_cast<std::uint8_t>('0' + digits % 10);
+        for (std::size_t k = 0; k < 6; ++k, digits /= 10)
+            sn.Bytes[k] = static_cast<std::uint8_t>('0' + digits % 10);
         sn.Length = 6;
     } else {
         PutLe32(sn.Bytes.data(), value);
@@ -265,7 +267,8 @@ bool PlaceOnlineSN(const TSnControls &controls, ISnViews &views) {
     if (!controls.OnlineSn) return true;
     const TSnBytes sn = SnBufferOf(gSnValue, controls.TextSn);
     std::array<std::uint8_t, 6> placed{};
-    for (std::size_t i = 0; i < sn.Length; ++i) placed[i] = sn.Bytes[controls.BigEndian ? sn.Length - 1 - i : i];
+    for (std::size_t i = 0; i < sn.Length; ++i)
+        placed[i] = sn.Bytes[controls.BigEndian ? sn.Length - 1 - i : i];
     const std::span<const std::uint8_t> bytes(placed.data(), sn.Length);
 
     const std::uint32_t address = SnPlacementAddress(controls);
@@ -347,7 +350,8 @@ bool StoreSnConstHex(std::uint32_t address, const QString &text, ISnViews &views
 
 bool StoreSnConstant(std::uint32_t address, const QString &text, bool hex, bool otp, ISnViews &views) {
     if (gChipFamily == kFamilyNordic) {
-        return hex ? StoreSnConstHexNordic(address, text, views) : StoreSnConstAsciiNordic(address, text, views);
+        return hex ? StoreSnConstHexNordic(address, text, views)
+                   : StoreSnConstAsciiNordic(address, text, views);
     }
     if (IsMxdChip() && otp) {
         return hex ? StoreSnConstHexMxd(address, text, views) : StoreSnConstAsciiMxd(address, text, views);

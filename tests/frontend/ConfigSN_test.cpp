@@ -2,6 +2,8 @@
 // the start address and OTP box per chip, OK that writes and closes, OK that refuses and stays
 // open, Cancel, and ButtonSNCFG running it modally (through a replaced runner, so nothing blocks).
 
+#include "frontend/ConfigSN.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -14,7 +16,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "frontend/ConfigSN.h"
 #include "frontend/MainVQX4.h"
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
@@ -56,7 +57,8 @@ protected:
     }
     static bool BuffersUntouched() {
         const auto ff = [](std::uint8_t b) { return b == 0xFF; };
-        return std::all_of(gImageBuf.begin(), gImageBuf.end(), ff) && std::all_of(gConfigBuf.begin(), gConfigBuf.end(), ff);
+        return std::all_of(gImageBuf.begin(), gImageBuf.end(), ff) &&
+               std::all_of(gConfigBuf.begin(), gConfigBuf.end(), ff);
     }
 
     TScriptedPrompts prompts;
@@ -71,10 +73,14 @@ TEST_F(ConfigSNForm, DialogCarriesItsNamesAndCaptions) {
         QString caption;
     };
     const Named named[] = {
-        {"Label6", QString::fromUtf8("数据存储首地址：   ")}, {"AddrEditSN", "0x10001000"},
-        {"Label1", QString::fromUtf8("数据内容：   ")},        {"EditDataSN", ""},
-        {"RadioGrpDT", QString::fromUtf8("数据类型")},        {"CheckBoxO", QString::fromUtf8("保存于OTP区")},
-        {"BitBtnOK", "OK"},                                   {"BitBtnCancel", "Cancel"},
+        {"Label6", QString::fromUtf8("数据存储首地址：   ")},
+        {"AddrEditSN", "0x10001000"},
+        {"Label1", QString::fromUtf8("数据内容：   ")},
+        {"EditDataSN", ""},
+        {"RadioGrpDT", QString::fromUtf8("数据类型")},
+        {"CheckBoxO", QString::fromUtf8("保存于OTP区")},
+        {"BitBtnOK", "OK"},
+        {"BitBtnCancel", "Cancel"},
     };
     for (const Named &n : named) {
         QObject *control = form->findChild<QObject *>(n.name);
@@ -100,8 +106,9 @@ TEST_F(ConfigSNForm, ShowingSetsTheStartAddressAndOtpBoxPerChipAndKeepsTheRest) 
         bool otpBox;
     };
     const Case cases[] = {
-        {'$', 0x10, 0, "0x10001000", false}, {'#', 0x60, 0, "0x000", false},  {'#', 144, 0x1F, "0x000", false},
-        {'#', 144, 0x20, "0x000", true},     {'#', 144, 0xFF, "0x000", true}, {'$', 144, 0x20, "0x10001000", false},
+        {'$', 0x10, 0, "0x10001000", false}, {'#', 0x60, 0, "0x000", false},
+        {'#', 144, 0x1F, "0x000", false},    {'#', 144, 0x20, "0x000", true},
+        {'#', 144, 0xFF, "0x000", true},     {'$', 144, 0x20, "0x10001000", false},
     };
     Type("0x1234", "kept", true);
     form->CheckBoxO()->setChecked(true);
@@ -109,7 +116,8 @@ TEST_F(ConfigSNForm, ShowingSetsTheStartAddressAndOtpBoxPerChipAndKeepsTheRest) 
         SelectChip(c.family, c.series, c.subType);
         Open();
         EXPECT_EQ(form->AddrEditSN()->text(), c.address) << c.family << int(c.series);
-        EXPECT_EQ(!form->CheckBoxO()->isHidden(), c.otpBox) << c.family << int(c.series) << " " << int(c.subType);
+        EXPECT_EQ(!form->CheckBoxO()->isHidden(), c.otpBox)
+            << c.family << int(c.series) << " " << int(c.subType);
         EXPECT_EQ(form->EditDataSN()->text(), "kept");
         EXPECT_EQ(form->RadioGrpDTGroup()->checkedId(), 1);
         EXPECT_TRUE(form->CheckBoxO()->isChecked());
@@ -129,9 +137,39 @@ TEST_F(ConfigSNForm, OkWritesTheConstantRedrawsItsViewAndCloses) {
         const char *viewLine;
     };
     const Case cases[] = {
-        {'$', 0x10, 0, nullptr, "SN-01", false, false, gConfigBuf.data(), 0, {'S', 'N', '-', '0', '1'}, "UICR ACC/CRC"},
-        {'$', 0x10, 0, "0x3000", "0a 0b", true, false, gImageBuf.data(), 0x3000, {0x0A, 0x0B}, "Chip ACC CheckSum"},
-        {'#', 144, 0x20, nullptr, "OTP", false, true, gConfigBuf.data(), 0x200, {'O', 'T', 'P'}, "Data ACC CheckSum"},
+        {'$',
+         0x10,
+         0,
+         nullptr,
+         "SN-01",
+         false,
+         false,
+         gConfigBuf.data(),
+         0,
+         {'S', 'N', '-', '0', '1'},
+         "UICR ACC/CRC"},
+        {'$',
+         0x10,
+         0,
+         "0x3000",
+         "0a 0b",
+         true,
+         false,
+         gImageBuf.data(),
+         0x3000,
+         {0x0A, 0x0B},
+         "Chip ACC CheckSum"},
+        {'#',
+         144,
+         0x20,
+         nullptr,
+         "OTP",
+         false,
+         true,
+         gConfigBuf.data(),
+         0x200,
+         {'O', 'T', 'P'},
+         "Data ACC CheckSum"},
         {'#', 0x60, 0, "$8000", "C3", true, false, gImageBuf.data(), 0x8000, {0xC3}, "Chip ACC CheckSum"},
     };
     for (const Case &c : cases) {
@@ -146,7 +184,8 @@ TEST_F(ConfigSNForm, OkWritesTheConstantRedrawsItsViewAndCloses) {
         form->BitBtnOK()->click();
         EXPECT_FALSE(form->isVisible());
         EXPECT_EQ(form->result(), QDialog::Accepted);
-        EXPECT_EQ(std::vector<std::uint8_t>(c.buffer + c.offset, c.buffer + c.offset + c.bytes.size()), c.bytes);
+        EXPECT_EQ(std::vector<std::uint8_t>(c.buffer + c.offset, c.buffer + c.offset + c.bytes.size()),
+                  c.bytes);
         EXPECT_TRUE(LogHas(c.viewLine)) << log.Lines().join('\n').toStdString();
         EXPECT_TRUE(prompts.Recorded().empty());
     }

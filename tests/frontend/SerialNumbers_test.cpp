@@ -2,6 +2,8 @@
 // and byte orders into the three areas and stepped after each success, the constant writers, the
 // range checks that refuse a write as a whole, and the main window's S/N check boxes.
 
+#include "frontend/SerialNumbers.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "frontend/MainVQX4.h"
-#include "frontend/SerialNumbers.h"
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/ScriptedPrompts.h"
@@ -65,7 +66,8 @@ protected:
     }
     bool BuffersUntouched() const {
         const auto ff = [](std::uint8_t b) { return b == 0xFF; };
-        return std::all_of(gImageBuf.begin(), gImageBuf.end(), ff) && std::all_of(gConfigBuf.begin(), gConfigBuf.end(), ff);
+        return std::all_of(gImageBuf.begin(), gImageBuf.end(), ff) &&
+               std::all_of(gConfigBuf.begin(), gConfigBuf.end(), ff);
     }
 
     TScriptedPrompts prompts;
@@ -81,11 +83,25 @@ TEST_F(SerialNumbers, EditTextsReadAsUnsigned32BitDecimalOrHex) {
         std::optional<std::uint32_t> value;
     };
     const Case cases[] = {
-        {"0x00000000", 0u},       {"123", 123u},          {"$ff", 0xFFu},          {"0XaB", 0xABu},
-        {"2147483648", 0x80000000u}, {"4294967295", 0xFFFFFFFFu}, {"0xFFFFFFFF", 0xFFFFFFFFu},
-        {"4294967296", {}},       {"0x100000000", {}},    {"", {}},                {"0x", {}},
-        {"$", {}},                {"12a", {}},            {"-1", {}},              {" 5", {}},
+        {"0x00000000", 0u},
+        {"123", 123u},
+        {"$ff", 0xFFu},
+        {"0XaB", 0xABu},
+        {"2147483648", 0x80000000u},
+        {"4294967295", 0xFFFFFFFFu},
+        {"0xFFFFFFFF", 0xFFFFFFFFu},
+        {"4294967296", {}},
+        {"0x100000000", {}},
+        {"", {}},
+        {"0x", {}},
+        {"$", {}},
+        {"12a", {}},
+        {"-1", {}},
+        {" 5", {}},
         {"0x1G", {}},
+        {"1:", {}},
+        {"0x@", {}},
+        {"0x1g", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -95,7 +111,8 @@ TEST_F(SerialNumbers, EditTextsReadAsUnsigned32BitDecimalOrHex) {
             EXPECT_EQ(prompts.Recorded().size(), shown);
         } else {
             ASSERT_EQ(prompts.Recorded().size(), shown + 1);
-            EXPECT_EQ(prompts.Recorded().back().Text, QString("'%1' is not a valid integer value").arg(c.text));
+            EXPECT_EQ(prompts.Recorded().back().Text,
+                      QString("'%1' is not a valid integer value").arg(c.text));
         }
     }
 }
@@ -148,7 +165,8 @@ TEST_F(SerialNumbers, SettingsLinesShowAddressAndValueInUpperCase) {
 
 TEST_F(SerialNumbers, BadTextStopsTheSettingsAndKeepsWhatWasStored) {
     ASSERT_TRUE(ApplySNSettings(controls, 2).Ok);
-    for (QString TSnControls::*field : {&TSnControls::StepText, &TSnControls::SnText, &TSnControls::AddrText}) {
+    for (QString TSnControls::*field :
+         {&TSnControls::StepText, &TSnControls::SnText, &TSnControls::AddrText}) {
         TSnControls bad = controls;
         bad.SnText = "0x00000007";
         bad.*field = "12x";
@@ -189,7 +207,7 @@ TEST_F(SerialNumbers, OtherChipsTakeTheOtpFlagFromItsBoxAndMxdMovesToVnr) {
     SelectChip('$', 0x10);
     gControlFlags = 0x41;
     controls.SnInOtp = true;
-    ApplySNSettings(controls, 1);
+    EXPECT_FALSE(ApplySNSettings(controls, 1).CheckNvmBox);
     EXPECT_EQ(gControlFlags, 0x61);
     controls.SnInOtp = false;
     ApplySNSettings(controls, 1);
@@ -199,10 +217,16 @@ TEST_F(SerialNumbers, OtherChipsTakeTheOtpFlagFromItsBoxAndMxdMovesToVnr) {
     controls.AddrText = "0x00000020";
     controls.MxdVnr = true;
     controls.SnInOtp = true;
-    ApplySNSettings(controls, 1);
+    EXPECT_FALSE(ApplySNSettings(controls, 1).CheckNvmBox);
     EXPECT_EQ(gSnAddress, 0x01000020u);
     EXPECT_EQ(gControlFlags, 0x41) << "MXD parts leave the flag to the control settings";
     controls.MxdVnr = false;
+    ApplySNSettings(controls, 1);
+    EXPECT_EQ(gSnAddress, 0x20u);
+
+    // The family counts as much as the series.
+    SelectChip('$', 144);
+    controls.MxdVnr = true;
     ApplySNSettings(controls, 1);
     EXPECT_EQ(gSnAddress, 0x20u);
 }
@@ -228,7 +252,7 @@ TEST_F(SerialNumbers, PlacementInBothFormsBothOrdersAndAllThreeAreas) {
         {"0x10001080", "0x12345678", false, false, false, 0x80, {0x78, 0x56, 0x34, 0x12}, {"ShowUICRGrid"}},
         {"0x10001080", "0x12345678", false, true, false, 0x80, {0x12, 0x34, 0x56, 0x78}, {"ShowUICRGrid"}},
         {"0x10002FFC", "0xA1B2C3D4", false, false, false, 0x1FFC, {0xD4, 0xC3, 0xB2, 0xA1}, {"ShowUICRGrid"}},
-        {"0x01000020", "654321", true, true, false, 0x20, {'6', '5', '4', '3', '2', '1'}, {"ShowNVRGrid"}},
+        {"0x01000021", "654321", true, true, false, 0x21, {'6', '5', '4', '3', '2', '1'}, {"ShowNVRGrid"}},
         {"0x01001FFC", "0x01020304", false, true, false, 0x1FFC, {1, 2, 3, 4}, {"ShowNVRGrid"}},
     };
     gDataRangeStart = 0;
@@ -246,7 +270,8 @@ TEST_F(SerialNumbers, PlacementInBothFormsBothOrdersAndAllThreeAreas) {
         ASSERT_TRUE(ApplyThenPlace());
         const Bytes &written = c.image ? Image(c.offset, c.bytes.size()) : Config(c.offset, c.bytes.size());
         EXPECT_EQ(written, c.bytes);
-        const std::span<const std::uint8_t> buf = c.image ? std::span<const std::uint8_t>(gImageBuf) : gConfigBuf;
+        const std::span<const std::uint8_t> buf =
+            c.image ? std::span<const std::uint8_t>(gImageBuf) : gConfigBuf;
         EXPECT_EQ(buf[c.offset - 1], 0xFF);
         if (c.offset + c.bytes.size() < buf.size()) {
             EXPECT_EQ(buf[c.offset + c.bytes.size()], 0xFF);
@@ -261,8 +286,8 @@ TEST_F(SerialNumbers, PlacementLinesNameTheAreaAndTheNumber) {
     controls.SnText = "123456";
     controls.AddrText = "0x10001000";
     ASSERT_TRUE(ApplyThenPlace());
-    EXPECT_EQ(log.Lines(), (QStringList{"Serial No. is in UICR Data Area!", "> Serial No. function is used : ",
-                                        "> Current S/N is : 654321"}));
+    EXPECT_EQ(log.Lines(), (QStringList{"Serial No. is in UICR Data Area!",
+                                        "> Serial No. function is used : ", "> Current S/N is : 654321"}));
     controls.TextSn = false;
     controls.SnText = "0xabcdef";
     controls.AddrText = "0x01000000";
@@ -294,6 +319,32 @@ TEST_F(SerialNumbers, RelativeNvmAddressIsPlacedAtItsAbsoluteAddress) {
     EXPECT_EQ(views.Calls.back(), "RefreshFlashGridRows 4410");
 }
 
+TEST_F(SerialNumbers, OnlyTheNvmAddressOfAnOtpPartIsPlacedRelativeToTheNvm) {
+    struct Case {
+        std::uint8_t family, series;
+        bool snOn, snInOtp;
+        const char *address;
+        std::uint32_t sent, placed;
+    };
+    const Case cases[] = {
+        {'$', 48, true, false, "0x4410", 0x10, 0x4410},   {'$', 48, true, true, "0x0100", 0x100, 0x100},
+        {'$', 48, false, true, "0x4410", 0x4410, 0x4410}, {'$', 0x10, true, true, "0x4410", 0x4410, 0x4410},
+        {'#', 48, true, false, "0x4410", 0x4410, 0x4410},
+    };
+    gNvmStart = 0x4400;
+    controls.OnlineSn = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(1, char(c.family)) + std::to_string(c.series) + " " + c.address);
+        SelectChip(c.family, c.series);
+        controls.SnOn = c.snOn;
+        controls.SnInOtp = c.snInOtp;
+        controls.AddrText = c.address;
+        ASSERT_TRUE(ApplySNSettings(controls, 1).Ok);
+        EXPECT_EQ(gSnAddress, c.sent);
+        EXPECT_EQ(SnPlacementAddress(controls), c.placed);
+    }
+}
+
 TEST_F(SerialNumbers, PlacementOutsideItsAreaIsRefusedWhole) {
     struct Case {
         const char *address;
@@ -301,10 +352,9 @@ TEST_F(SerialNumbers, PlacementOutsideItsAreaIsRefusedWhole) {
         const char *area;
     };
     const Case cases[] = {
-        {"0x10002FFD", false, "UICR"},  {"0x10002FFC", true, "UICR"}, {"0x10010000", false, "UICR"},
-        {"0xFFFFFFFF", false, "UICR"},  {"0x01001FFD", false, "NVR"}, {"0x0100FFFE", false, "NVR"},
-        {"0x000FFFFD", false, "Flash"}, {"0x000FFFFC", true, "Flash"},
-        {"0x00FFFFFF", false, "Flash"},
+        {"0x10002FFD", false, "UICR"},  {"0x10002FFC", true, "UICR"},  {"0x10010000", false, "UICR"},
+        {"0xFFFFFFFF", false, "UICR"},  {"0x01001FFD", false, "NVR"},  {"0x0100FFFE", false, "NVR"},
+        {"0x000FFFFD", false, "Flash"}, {"0x000FFFFC", true, "Flash"}, {"0x00FFFFFF", false, "Flash"},
     };
     controls.OnlineSn = true;
     for (const Case &c : cases) {
@@ -323,7 +373,8 @@ TEST_F(SerialNumbers, PlacementOutsideItsAreaIsRefusedWhole) {
         ASSERT_EQ(prompts.Recorded().size(), shown + 1);
         EXPECT_EQ(prompts.Recorded().back().Text, text);
         ASSERT_EQ(log.Lines().size(), 1);
-        EXPECT_TRUE(log.Lines()[0].startsWith("> ") && log.Lines()[0].endsWith(" " + text)) << log.Lines()[0].toStdString();
+        EXPECT_TRUE(log.Lines()[0].startsWith("> ") && log.Lines()[0].endsWith(" " + text))
+            << log.Lines()[0].toStdString();
     }
 }
 
@@ -368,7 +419,8 @@ TEST_F(SerialNumbers, EachSuccessAdvancesByStepTimesBoxesInEitherDisplay) {
 }
 
 TEST_F(SerialNumbers, NoStepUnlessOnlineAndSnAreBothOn) {
-    for (const auto &[online, on] : {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
+    for (const auto &[online, on] :
+         {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
         controls.OnlineSn = online;
         controls.SnOn = on;
         gSnValue = 10;
@@ -386,8 +438,16 @@ TEST_F(SerialNumbers, HexConstantTextGivesItsBytes) {
         Bytes bytes;
     };
     const Case cases[] = {
-        {"12 3 AB", {0x12, 0x03, 0xAB}}, {"1G", {0x10}}, {"  7", {0x00, 0x00, 0x07}}, {"12 ", {0x12}},
-        {"fF", {0xFF}},                  {"123", {0x23}}, {"", {}},                    {" ", {0x00}},
+        {"12 3 AB", {0x12, 0x03, 0xAB}},
+        {"1G", {0x10}},
+        {"1g", {0x10}},
+        {"1@", {0x10}},
+        {"  7", {0x00, 0x00, 0x07}},
+        {"12 ", {0x12}},
+        {"fF", {0xFF}},
+        {"123", {0x23}},
+        {"", {}},
+        {" ", {0x00}},
     };
     for (const Case &c : cases) EXPECT_EQ(ParseSnConstHex(c.text), c.bytes) << '"' << c.text << '"';
 }
@@ -406,10 +466,10 @@ TEST_F(SerialNumbers, ConstantWritersPutTheBytesWhereTheChipKeepsThem) {
     const Case cases[] = {
         {'$', 0x10, false, false, 0x00002000, "AB", true, 0x2000, {'A', 'B'}, "RefreshDataViews"},
         {'$', 0x10, true, false, 0x00002000, "01 02", true, 0x2000, {1, 2}, "RefreshDataViews"},
-        {'$', 0x10, false, false, 0x10001080, "Q7", false, 0x80, {'Q', '7'}, "ShowUICRGrid"},
+        {'$', 0x10, false, false, 0x10001081, "Q7", false, 0x81, {'Q', '7'}, "ShowUICRGrid"},
         {'$', 0x10, true, true, 0x10002FFE, "EE FF", false, 0x1FFE, {0xEE, 0xFF}, "ShowUICRGrid"},
-        {'#', 144, false, true, 0x00000010, "ab", false, 0x210, {'a', 'b'}, "ShowNVRGrid"},
-        {'#', 144, true, true, 0x00001010, "5A", false, 0x210, {0x5A}, "ShowNVRGrid"},
+        {'#', 144, false, true, 0x00000011, "ab", false, 0x211, {'a', 'b'}, "ShowNVRGrid"},
+        {'#', 144, true, true, 0x00001011, "5A", false, 0x211, {0x5A}, "ShowNVRGrid"},
         {'#', 144, false, false, 0x00000010, "ab", true, 0x10, {'a', 'b'}, "RefreshDataViews"},
         {'#', 0x60, true, true, 0x00008000, "C0 DE", true, 0x8000, {0xC0, 0xDE}, "RefreshDataViews"},
     };
@@ -421,6 +481,9 @@ TEST_F(SerialNumbers, ConstantWritersPutTheBytesWhereTheChipKeepsThem) {
         SelectChip(c.family, c.series, 0x20);
         EXPECT_TRUE(StoreSnConstant(c.address, c.text, c.hex, c.otp, views));
         EXPECT_EQ(c.image ? Image(c.offset, c.bytes.size()) : Config(c.offset, c.bytes.size()), c.bytes);
+        const std::span<const std::uint8_t> buf =
+            c.image ? std::span<const std::uint8_t>(gImageBuf) : gConfigBuf;
+        EXPECT_EQ(buf[c.offset + c.bytes.size()], 0xFF) << "nothing past the constant";
         EXPECT_EQ(views.Calls, QStringList{c.refresh});
     }
 }
@@ -432,7 +495,8 @@ TEST_F(SerialNumbers, MxdOtpAsciiDropsWhatFallsPast4K) {
 }
 
 TEST_F(SerialNumbers, AsciiConstantOutsidePrintableRangeIsRefused) {
-    for (const QString &text : {QString("AB\x7F"), QString("\tA"), QString::fromUtf8("é"), QString::fromUtf8("序列")}) {
+    for (const QString &text : {QString("AB\x7F"), QString("\tA"), QString("\x1F"), QString::fromUtf8("é"),
+                                QString::fromUtf8("序列")}) {
         for (auto store : {&StoreSnConstAsciiNordic, &StoreSnConstAsciiMxd, &StoreSnConstAscii}) {
             const std::size_t shown = prompts.Recorded().size();
             EXPECT_FALSE(store(0x100, text, views));
@@ -452,8 +516,8 @@ TEST_F(SerialNumbers, ConstantOutsideItsAreaIsRefusedWhole) {
         const char *text;
     };
     const Case cases[] = {
-        {'$', 0x10, false, false, 0x10002FFE, "ABC"},  {'$', 0x10, true, false, 0x10010000, "01"},
-        {'$', 0x10, false, false, 0x000FFFFF, "AB"},   {'$', 0x40, true, false, 0x01000000, "01"},
+        {'$', 0x10, false, false, 0x10002FFE, "ABC"}, {'$', 0x10, true, false, 0x10010000, "01"},
+        {'$', 0x10, false, false, 0x000FFFFF, "AB"},  {'$', 0x40, true, false, 0x01000000, "01"},
         {'#', 144, false, true, 0x00001FFF, "AB"},    {'#', 144, true, true, 0x0000FFFF, "01 02"},
         {'#', 0x60, false, false, 0x000FFFFE, "ABC"},
     };
@@ -488,7 +552,7 @@ protected:
 };
 
 TEST_F(SnWindow, SnBoxEnablesItsControlsAndUncheckingDropsOnlineSn) {
-    const std::vector<QWidget *> followers{F().AddrEdit, F().SNEdit,      F().GainEdit,
+    const std::vector<QWidget *> followers{F().AddrEdit,   F().SNEdit,      F().GainEdit,
                                            F().ChkBoxPCSN, F().ChkBoxStrSN, F().ChkBoxMxDSN};
     for (QWidget *w : followers) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     F().CheckBoxSN->setChecked(true);
