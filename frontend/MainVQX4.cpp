@@ -1,7 +1,11 @@
 #include "frontend/MainVQX4.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +18,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "chip/ChipSeltVQ.h"
+#include "chip/UicrWords.h"
 #include "frontend/ChannelLayout.h"
 #include "frontend/ConfigSN.h"
 #include "frontend/HexTableModel.h"
@@ -347,6 +353,125 @@ void TProgrammerVQx::SetBusyCursor(bool busy) {
     } else {
         unsetCursor();
     }
+}
+
+// Chip options
+
+void TProgrammerVQx::AttachChipForm(TChipSeltForm &form) {
+    form.SetChipNameEdit(form_.MCUNameEdit);
+    form.SetChipAppliedHook([this](const TChipMenuRow &) { ShowChipOptions(); });
+}
+
+namespace {
+
+void ApplyToWidget(QWidget &w, const TControlState &s) {
+    if (s.Visible) w.setVisible(*s.Visible);
+    if (s.Enabled) w.setEnabled(*s.Enabled);
+    // Positions count only where the controls are placed by hand; a layout places them itself.
+    const bool placed = w.parentWidget() && !w.parentWidget()->layout();
+    if (placed && (s.Left || s.Top)) w.move(s.Left.value_or(w.x()), s.Top.value_or(w.y()));
+    if (auto *button = qobject_cast<QAbstractButton *>(&w)) {
+        if (s.Caption) button->setText(*s.Caption);
+        if (s.Checked) button->setChecked(*s.Checked);
+    } else if (auto *label = qobject_cast<QLabel *>(&w)) {
+        if (s.Caption) label->setText(*s.Caption);
+    } else if (auto *combo = qobject_cast<QComboBox *>(&w)) {
+        // A combo set here runs no handler: nothing listens to its index changes.
+        if (s.Index) combo->setCurrentIndex(*s.Index);
+    }
+}
+
+void ApplyToAction(QAction &a, const TControlState &s) {
+    if (s.Visible) a.setVisible(*s.Visible);
+    if (s.Enabled) a.setEnabled(*s.Enabled);
+    if (s.Caption) a.setText(*s.Caption);
+}
+
+constexpr std::uint32_t kImageRowBytes = 16;
+
+void ApplyToTab(QTabWidget &tabs, QWidget &page, const TControlState &s) {
+    const int index = tabs.indexOf(&page);
+    if (s.Visible) tabs.setTabVisible(index, *s.Visible);
+    if (s.Caption) tabs.setTabText(index, *s.Caption);
+}
+
+}  // namespace
+
+void TProgrammerVQx::ApplyOptionPanel(const TOptionPanelState &state) {
+    for (std::size_t i = 0; i < kPanelControlCount; ++i) {
+        const auto control = static_cast<TPanelControl>(i);
+        const TControlState &s = state.Controls[i];
+        QObject *object = findChild<QObject *>(QString::fromLatin1(PanelControlName(control)));
+        if (auto *action = qobject_cast<QAction *>(object)) {
+            ApplyToAction(*action, s);
+        } else if (control == TPanelControl::TabSheetUICR || control == TPanelControl::TabSheetNVM) {
+            ApplyToTab(*form_.ViewPageCtrl, *qobject_cast<QWidget *>(object), s);
+        } else if (auto *widget = qobject_cast<QWidget *>(object)) {
+            ApplyToWidget(*widget, s);
+        }
+    }
+    const TControlState &volt = state[TPanelControl::RadioGpVolt];
+    if (volt.Index) {
+        if (QAbstractButton *button = form_.RadioGpVoltGroup->button(*volt.Index)) button->setChecked(true);
+    }
+}
+
+TOptionBoxStates TProgrammerVQx::OptionBoxStates() const {
+    const TMainVQX4Form &f = form_;
+    TOptionBoxStates b;
+    b.ChkBoxLockBug = f.ChkBoxLockBug->isChecked();
+    b.ChkBoxLockPag = f.ChkBoxLockPag->isChecked();
+    b.ChkBoxDisHWP = f.ChkBoxDisHWP->isChecked();
+    b.ChkBoxEnWtUICR = f.ChkBoxEnWtUICR->isChecked();
+    b.CheckBoxNVM = f.CheckBoxNVM->isChecked();
+    b.CheckBoxHWD = f.CheckBoxHWD->isChecked();
+    b.ComBoxNUPP = f.ComBoxNUPP->currentIndex();
+    return b;
+}
+
+void TProgrammerVQx::ApplyOptionUpdate(const TOptionUpdate &update) {
+    if (update.ChkBoxLockBug) form_.ChkBoxLockBug->setChecked(*update.ChkBoxLockBug);
+    if (update.ChkBoxEnWtUICR) form_.ChkBoxEnWtUICR->setChecked(*update.ChkBoxEnWtUICR);
+    if (update.HexViewerRow) {
+        const std::uint32_t first = *update.HexViewerRow * kImageRowBytes;
+        RepaintFlashBytes(first, first + kImageRowBytes - 1);
+    }
+    if (update.FlashChecksums) ShowFlashChecksums(update.FlashChecksums->Start, update.FlashChecksums->End);
+    if (update.ShowUICRGrid) ShowUICRGrid();
+    if (update.ShowCCFGGrid) ShowCCFGGrid();
+}
+
+// Control settings
+
+bool TProgrammerVQx::CollectControlSettings() {
+    return quenby::CollectControlSettings(ControlPanelState(), [this] { return ApplySNSettings(); });
+}
+
+void TProgrammerVQx::ComposeUICRWords() { quenby::ComposeUICRWords(); }
+
+TControlPanelState TProgrammerVQx::ControlPanelState() const {
+    const TMainVQX4Form &f = form_;
+    TControlPanelState p;
+    p.SpinEditPwr = f.SpinEditPwr->value();
+    p.ComBoxSpdCLK = f.ComBoxSpdCLK->currentIndex();
+    p.SpinEditIn = f.SpinEditIn->value();
+    p.SpinEditOut = f.SpinEditOut->value();
+    p.CheckBoxAut = f.CheckBoxAut->isChecked();
+    p.RadioGpVolt = f.RadioGpVoltGroup->checkedId();
+    p.ChkBoxDelay = f.ChkBoxDelay->isChecked();
+    p.ChkBoxSNxOTP = f.ChkBoxSNxOTP->isChecked();
+    p.SNOrderChk = f.SNOrderChk->isChecked();
+    p.ChkBoxBLDrv = f.ChkBoxBLDrv->isChecked();
+    p.ChkBoxNotBlk = f.ChkBoxNotBlk->isChecked();
+    p.ChkBoxErsRST = f.ChkBoxErsRST->isChecked();
+    p.ChkBoxShutPow = f.ChkBoxShutPow->isChecked();
+    p.ChkBoxStrChip = f.ChkBoxStrChip->isChecked();
+    p.ChkBoxDisHWP = f.ChkBoxDisHWP->isChecked();
+    p.CheckBoxCtrl = f.CheckBoxCtrl->isChecked();
+    p.SpinEditNum = f.SpinEditNum->value();
+    p.CheckBoxNVM = f.CheckBoxNVM->isChecked();
+    p.ChkBoxEnSNC = f.ChkBoxEnSNC->isChecked();
+    return p;
 }
 
 }  // namespace quenby

@@ -13,6 +13,9 @@
 #include <functional>
 #include <memory>
 
+#include "chip/HdlChipSett.h"
+#include "frontend/ChipOptions.h"
+#include "frontend/ControlSettings.h"
 #include "frontend/DataViews.h"
 #include "frontend/DeviceSearch.h"
 #include "frontend/MainVQX4Form.h"
@@ -27,6 +30,7 @@ class QCloseEvent;
 namespace quenby {
 
 class HexTableModel;
+class TChipSeltForm;
 class TConfigSNForm;
 
 // The application's title and the window's caption.
@@ -73,6 +77,21 @@ public slots:
     void ShowNVMGrid() { views_->ShowNVMGrid(); }
     void ShowNVRGrid() { views_->ShowNVRGrid(); }
     void RefreshFlashGridRows(std::uint32_t address) { views_->RefreshFlashGridRows(address); }
+
+    // Chip options
+    // Lays the option panel out for the chosen chip.
+    void ShowChipOptions() { ApplyOptionPanel(quenby::ShowChipOptions(CurrentPanelChip())); }
+    // Encodes the option boxes into the option buffer, the lock row and the option variables.
+    void ApplyOptionsToConfig() { ApplyOptionUpdate(quenby::ApplyOptionsToConfig(OptionBoxStates())); }
+    // Reads a loaded Nordic UICR back into the option variables and boxes.
+    void ReadOptionsFromConfig() { ApplyOptionUpdate(quenby::ReadOptionsFromConfig()); }
+
+    // Control settings
+    // Reads the option controls into the settings variables before a command or a project save;
+    // false when a serial-number text was no number: the command must not start.
+    bool CollectControlSettings();
+    // The nRF52 UICR words of the option buffer from the option variables.
+    void ComposeUICRWords();
 
     // Receive and hang-up events of the twelve serial components, channel 0 (SPxComm1) to 11
     // (SPxCommC).
@@ -133,6 +152,20 @@ public:
     void EnableGauge(int channel) override;
     bool WriteUicrBoxChecked() const override;
     void RefreshView(TEngineView view) override;
+
+    // Chip options
+    // Names chosen chips in this window's chip box and lays the panel out after each choice.
+    void AttachChipForm(TChipSeltForm &form);
+    // Sets the option-panel controls as `state` gives them; empty fields leave a control alone.
+    void ApplyOptionPanel(const TOptionPanelState &state);
+    // The option boxes the encoder reads.
+    TOptionBoxStates OptionBoxStates() const;
+    // Sets the boxes an encoder routine decided, then runs the redraws it asked for.
+    void ApplyOptionUpdate(const TOptionUpdate &update);
+
+    // Control settings
+    // The option controls as they stand.
+    TControlPanelState ControlPanelState() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

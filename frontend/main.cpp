@@ -22,6 +22,7 @@ int main(int argc, char **argv) {
     quenby::TQtPrompts prompts(&programmerVQx);
     quenby::SetPrompts(&prompts);
     quenby::TSignalClose signalClose([&programmerVQx] { programmerVQx.SpdBtnExitClick(); });
+    programmerVQx.AttachChipForm(chipSeltForm);
 
     programmerVQx.show();
     // Start-up runs from the event loop once the window is up, and only once.
