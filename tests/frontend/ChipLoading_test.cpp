@@ -4,6 +4,21 @@
 
 #include "frontend/ChipLoading.h"
 
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,6 +31,10 @@
 #include <vector>
 
 #include "chip/ChipCatalogue.h"
+#include "chip/ChipSeltVQ.h"
+#include "chip/OptionDialog.h"
+#include "frontend/About.h"
+#include "frontend/MainVQX4.h"
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/ScriptedPrompts.h"
@@ -488,6 +507,123 @@ TEST_F(ChipLoadingBadInput, AnMxdImageTooShortForItsHeaderDoesNotLoad) {
     EXPECT_EQ(gFileLoaded, 0);
     EXPECT_TRUE(gImageBuf == imageBefore);
     EXPECT_TRUE(gConfigBuf == configBefore);
+}
+
+// ---- Through the main window ----------------------------------------------------------------
+
+class ChipLoadingWindow : public ModelFixture {
+protected:
+    void SetUp() override {
+        ModelFixture::SetUp();
+        window = std::make_unique<TProgrammerVQx>();
+        chipForm = std::make_unique<TChipSeltForm>(window.get());
+        window->AttachChipForm(*chipForm);
+        window->SetChipSeltForm(chipForm.get());
+        SetOptionDialogRunner([this](QDialog &dialog) {
+            shownDialogs << dialog.objectName();
+            return int{QDialog::Rejected};
+        });
+    }
+    void TearDown() override {
+        SetOptionDialogRunner(nullptr);
+        chipForm.reset();
+        window.reset();
+        ModelFixture::TearDown();
+    }
+    // The chip button, with the operator picking `item` from the chip menu.
+    void ChooseFromMenu(const char *item) {
+        chipForm->SetPopupRunner([this, item](QMenu &, const QPoint &) {
+            QAction *action = chipForm->findChild<QAction *>(QString::fromLatin1(item));
+            if (action) action->trigger();
+        });
+        QTimer deadline;  // a dialog left open fails the test instead of hanging it
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, chipForm.get(), [this] {
+            ADD_FAILURE() << "the chip dialog did not close";
+            chipForm->reject();
+        });
+        deadline.start(10000);
+        window->DevButtonClick();
+    }
+    int LinesEndingWith(const QString &tail) const {
+        const QStringList lines = log.Lines();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l.endsWith(tail); }));
+    }
+
+    TScriptedPrompts prompts;
+    std::unique_ptr<TProgrammerVQx> window;
+    std::unique_ptr<TChipSeltForm> chipForm;
+    QStringList shownDialogs;
+};
+
+TEST_F(ChipLoadingWindow, ChosenChipThenAHexFileMadeBySrecCat) {
+    const QString tool = QStandardPaths::findExecutable("srec_cat");
+    if (tool.isEmpty()) GTEST_SKIP() << "srec_cat not found (Debian package srecord)";
+    const TMainVQX4Form &f = window->Form();
+
+    ChooseFromMenu("NRF52832QFAA1");
+    EXPECT_EQ(LinesEndingWith("Chip \"NRF52832-QFAA\" is selectd!"), 1);  // the reaction ran once
+    EXPECT_EQ(f.MCUNameEdit->text(), "NRF52832-QFAA");
+    EXPECT_EQ(f.lbFlashSize->text(), "Flash Size=512KB,Page Size=4096B");
+    EXPECT_EQ(gChipSelected, 1);
+    EXPECT_EQ(f.HexViewer->model()->rowCount(), 0);
+
+    // 300 bytes from 0x1000 on, written as Intel HEX by the peer tool.
+    QByteArray data;
+    for (int i = 0; i < 300; ++i) data += static_cast<char>(i * 7 + 3);
+    const QString bin = appDir.path() + "/image.bin";
+    const QString hex = appDir.path() + "/Image.Hex";
+    QFile out(bin);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(data);
+    out.close();
+    QProcess peer;
+    peer.start(tool, {bin, "-binary", "-offset", "0x1000", "-o", hex, "-intel"});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    ASSERT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+
+    prompts.QueueFileName(hex);
+    f.SpdBtnOpen->click();
+    ASSERT_EQ(gFileLoaded, 1);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), gImageBuf.begin() + 0x1000,
+                           [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+    EXPECT_EQ(gImageBuf[0x0FFF], 0xFF);
+    EXPECT_EQ(gImageBuf[0x112C], 0xFF);
+    EXPECT_EQ(f.StatusPanels[2]->text(), hex);
+    EXPECT_EQ(LinesEndingWith("File Start Address = 0x001000."), 1);
+    EXPECT_EQ(LinesEndingWith("File End Address   = 0x00112B."), 1);
+    const QAbstractItemModel *grid = f.HexViewer->model();
+    EXPECT_EQ(grid->rowCount(), 512 * 1024 / 16);  // the whole flash
+    EXPECT_EQ(grid->index(0x100, 0).data().toString(), "0x00001000");
+    EXPECT_EQ(grid->index(0x100, 2).data().toString(), "0A");  // the second byte, 1 * 7 + 3
+    EXPECT_TRUE(f.StatusPanels[0]->text().startsWith("AccSum: 0x"));
+}
+
+TEST_F(ChipLoadingWindow, ConfigurationAboutAndDetectTimeControls) {
+    const TMainVQX4Form &f = window->Form();
+    ChooseFromMenu("NRF52832QFAA1");
+    f.ChkBoxLockBug->setChecked(true);
+    f.ChkBoxDisHWP->setChecked(true);
+    f.Btn52xCFG->click();
+    EXPECT_EQ(shownDialogs, QStringList{"Cfg52xUICRForm"});
+    EXPECT_EQ(gLockWord, 0xFF5A);
+    EXPECT_EQ(gConfigBuf[0x208], 0x5A);
+
+    TAboutForm about(window.get());
+    window->SetAboutForm(&about);
+    f.About1->trigger();
+    EXPECT_EQ(shownDialogs.back(), "AboutForm");
+
+    f.CheckBoxAut->setChecked(true);
+    EXPECT_TRUE(f.SpinEditIn->isEnabled());
+    EXPECT_TRUE(f.SpinEditOut->isEnabled());
+    f.CheckBoxAut->setChecked(false);
+    EXPECT_FALSE(f.SpinEditIn->isEnabled());
+    EXPECT_FALSE(f.SpinEditOut->isEnabled());
+
+    prompts.QueueFileName(QString());  // Load More, the dialog cancelled: nothing happens
+    f.SpeedButtonLM->click();
+    EXPECT_EQ(gFileLoaded, 0);
 }
 
 }  // namespace
