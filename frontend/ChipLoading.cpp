@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "chip/ChipCatalogue.h"
@@ -63,55 +64,31 @@ void MemoLine(const QString &line) {
     if (gLogMemo) gLogMemo->AddLine(line);
 }
 
-// Everything a load may change before it is known to have succeeded.
+// The model values a load may change before it is known to have succeeded.
+auto LoadVariables() {
+    return std::tie(gConfigBuf, gFileAcc32, gFileStartAddr, gFileEndAddr, gFlashSizeKB, gFlashStart, gFlashEnd,
+                    gDataRangeStart, gDataRangeEnd, gMxdHexVersionB, gMxdFirstRecordSeen, gMxdLen);
+}
+
+template <class Refs>
+struct TValuesOf;
+template <class... T>
+struct TValuesOf<std::tuple<T &...>> {
+    using Type = std::tuple<T...>;
+};
+
 class TLoadSnapshot {
 public:
-    TLoadSnapshot()
-        : image_(std::make_unique<TImage>(gImageBuf)),
-          config_(gConfigBuf),
-          fileAcc32_(gFileAcc32),
-          fileStart_(gFileStartAddr),
-          fileEnd_(gFileEndAddr),
-          flashKB_(gFlashSizeKB),
-          flashStart_(gFlashStart),
-          flashEnd_(gFlashEnd),
-          rangeStart_(gDataRangeStart),
-          rangeEnd_(gDataRangeEnd),
-          mxdB_(gMxdHexVersionB),
-          mxdSeen_(gMxdFirstRecordSeen),
-          mxdLen_(gMxdLen) {}
-
+    TLoadSnapshot() : image_(std::make_unique<TImage>(gImageBuf)), values_(LoadVariables()) {}
     void Restore() const {
         gImageBuf = *image_;
-        gConfigBuf = config_;
-        gFileAcc32 = fileAcc32_;
-        gFileStartAddr = fileStart_;
-        gFileEndAddr = fileEnd_;
-        gFlashSizeKB = flashKB_;
-        gFlashStart = flashStart_;
-        gFlashEnd = flashEnd_;
-        gDataRangeStart = rangeStart_;
-        gDataRangeEnd = rangeEnd_;
-        gMxdHexVersionB = mxdB_;
-        gMxdFirstRecordSeen = mxdSeen_;
-        gMxdLen = mxdLen_;
+        LoadVariables() = values_;
     }
 
 private:
     using TImage = std::remove_reference_t<decltype(gImageBuf)>;
     std::unique_ptr<TImage> image_;  // 2 MB: kept off the stack
-    std::remove_reference_t<decltype(gConfigBuf)> config_;
-    decltype(gFileAcc32) fileAcc32_;
-    decltype(gFileStartAddr) fileStart_;
-    decltype(gFileEndAddr) fileEnd_;
-    decltype(gFlashSizeKB) flashKB_;
-    decltype(gFlashStart) flashStart_;
-    decltype(gFlashEnd) flashEnd_;
-    decltype(gDataRangeStart) rangeStart_;
-    decltype(gDataRangeEnd) rangeEnd_;
-    decltype(gMxdHexVersionB) mxdB_;
-    decltype(gMxdFirstRecordSeen) mxdSeen_;
-    decltype(gMxdLen) mxdLen_;
+    TValuesOf<decltype(LoadVariables())>::Type values_;  // copies, not references
 };
 
 // A text file's range through fresh values, so a file without data reads as such rather than
