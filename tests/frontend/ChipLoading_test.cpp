@@ -491,6 +491,30 @@ TEST_F(ChipLoadingBadInput, AFileLargerThanTheChipLoadsWhatFits) {
     EXPECT_EQ(gFileAcc32, 0x5Au * chipBytes);
 }
 
+TEST_F(ChipLoadingTest, MxdFilesOfBothLayoutsLoadAndLayoutAGetsItsHeader) {
+    const TChipMenuRow *mxd = nullptr;
+    for (const TChipMenuRow &row : ChipMenuRows()) {
+        if (row.Kind == TChipRowKind::Entry && row.Param.Series == csMxd && row.Param.SubType >= 0x20) mxd = &row;
+    }
+    ASSERT_NE(mxd, nullptr);
+    Choose(mxd->Caption);
+    Load(WriteHex("b.hex", {HexRecord(0x0000, 4, {0x00, 0x01}), HexRecord(0x8800, 0, {0x11, 0x22})}));
+    EXPECT_EQ(gFileLoaded, 1);
+    EXPECT_EQ(log.Lines().filter("> MXD2657xx HEX Version B!").size(), 1);
+    EXPECT_TRUE(ImageHolds(0x4800, {0x11, 0x22}));
+
+    // Layout A: 1024 + 32 bytes counted from 0x20002000 on.
+    std::vector<std::string> lines{HexRecord(0x0000, 4, {0x00, 0x01}), HexRecord(0x4000, 0, {1}),
+                                   HexRecord(0x0000, 4, {0x20, 0x00})};
+    for (std::uint16_t a = 0x2000; a < 0x2000 + 1056; a += 16) lines.push_back(HexRecord(a, 0, TBytes(16, 0x33)));
+    gFileLoaded = 0;
+    Load(WriteHex("a.hex", lines));
+    EXPECT_EQ(gFileLoaded, 1);
+    EXPECT_EQ(log.Lines().filter("> MXD2657xx HEX Version A!").size(), 1);
+    EXPECT_EQ(gImageBuf[0x38008], 0xF0);  // the header's fixed tail
+    EXPECT_EQ(gConfigBuf[0], 32);         // the data length behind the header's kilobyte
+}
+
 TEST_F(ChipLoadingBadInput, AnMxdImageTooShortForItsHeaderDoesNotLoad) {
     const TChipMenuRow *mxd = nullptr;
     for (const TChipMenuRow &row : ChipMenuRows()) {
