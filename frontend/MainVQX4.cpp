@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,9 +18,16 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
+#include "chip/CC26xCFG.h"
+#include "chip/Cfg5283x.h"
+#include "chip/Cfg5340xRT.h"
+#include "chip/CfgRF500X.h"
 #include "chip/ChipSeltVQ.h"
+#include "chip/OptionDialog.h"
 #include "chip/UicrWords.h"
+#include "frontend/About.h"
 #include "frontend/ChannelLayout.h"
 #include "frontend/ConfigSN.h"
 #include "frontend/HexTableModel.h"
@@ -72,6 +80,7 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     ConnectControls();
     ConnectSerialEvents();
     ConnectSerialNumberControls();
+    ConnectChipLoadingControls();
     SetEngineWindow(this);
     gBeepHook = &beep_;
     form_.Timer1->start();
@@ -472,6 +481,104 @@ TControlPanelState TProgrammerVQx::ControlPanelState() const {
     p.CheckBoxNVM = f.CheckBoxNVM->isChecked();
     p.ChkBoxEnSNC = f.ChkBoxEnSNC->isChecked();
     return p;
+}
+
+// Chip selection and loading
+
+void TProgrammerVQx::ConnectChipLoadingControls() {
+    const TMainVQX4Form &f = form_;
+    connect(f.DevButton, &QPushButton::clicked, this, &TProgrammerVQx::DevButtonClick);
+    // Every change of the name runs the reaction, a chip dialog's choice and a project's alike.
+    connect(f.MCUNameEdit, &QLineEdit::textChanged, this, &TProgrammerVQx::MCUNameEditChange);
+    connect(f.Btn52xCFG, &QPushButton::clicked, this, &TProgrammerVQx::Btn52xCFGClick);
+    // toggled, not clicked: a project that ticks the box must enable the times as well.
+    connect(f.CheckBoxAut, &QCheckBox::toggled, this, &TProgrammerVQx::CheckBoxAutClick);
+    connect(f.About1, &QAction::triggered, this, &TProgrammerVQx::About1Click);
+    connect(f.Execute1, &QAction::triggered, this, &TProgrammerVQx::FileOpenBtnClick);
+    connect(f.SpeedButtonLMAction, &QAction::triggered, this, &TProgrammerVQx::SpeedButtonLMClick);
+}
+
+void TProgrammerVQx::SetChipSeltForm(TChipSeltForm *form) { chipSeltForm_ = form; }
+
+void TProgrammerVQx::SetAboutForm(TAboutForm *form) { aboutForm_ = form; }
+
+void TProgrammerVQx::DevButtonClick() {
+    form_.Panel1->setFocus();
+    const QPoint at(form_.DevButton->mapToGlobal(QPoint(form_.DevButton->width() + 15, 0)).x(),
+                    form_.GroupBox2->mapToGlobal(QPoint(0, 120)).y());
+    if (!chipSeltForm_) return;
+    chipSeltForm_->SetPopupPos(at.x(), at.y());
+    chipSeltForm_->ShowModal();
+}
+
+void TProgrammerVQx::CheckBoxAutClick() {
+    form_.SpinEditIn->setEnabled(form_.CheckBoxAut->isChecked());
+    form_.SpinEditOut->setEnabled(form_.CheckBoxAut->isChecked());
+}
+
+void TProgrammerVQx::About1Click() {
+    if (aboutForm_) RunOptionDialog(*aboutForm_);
+}
+
+void TProgrammerVQx::ResetChipControls(const TChipControls &controls) {
+    TMainVQX4Form &f = form_;
+    f.ChkBoxEnSNC->setVisible(controls.EnSncVisible);
+    f.ChkBoxEnSNC->setChecked(false);
+    for (TDataGrid grid : {TDataGrid::HexViewer, TDataGrid::UICR_View, TDataGrid::NVMView}) ShowGridRows(grid, {});
+    // Positions count only where the controls are placed by hand; a layout places them itself.
+    QWidget *nvmParent = f.CheckBoxNVM->parentWidget();
+    if (nvmParent && !nvmParent->layout()) f.CheckBoxNVM->move(192, 104);
+    f.CheckBoxNVM->setChecked(false);
+    f.ChkBoxDisHWP->setVisible(false);
+    f.ChkBoxDisHWP->setChecked(false);
+    f.ChkBoxBLDrv->setVisible(false);
+    f.ChkBoxBLDrv->setEnabled(true);
+    f.ChkBoxMxDSN->setVisible(false);
+    f.ChkBoxSNxOTP->setVisible(false);
+    f.SpdBtnErase->setEnabled(controls.EraseEnabled);
+    f.lbFlashSize->setText(controls.FlashSizeCaption);
+}
+
+void TProgrammerVQx::RunConfigDialog(TConfigDialog dialog) {
+    switch (dialog) {
+        case TConfigDialog::Ccfg:
+            TCC26xCfgFrm::Execute(this);
+            break;
+        case TConfigDialog::Nrf52Uicr:
+            TCfg52xUICRForm::Execute(this);
+            break;
+        case TConfigDialog::Nrf53Uicr:
+            TCfg53xUICRForm::Execute(this);
+            break;
+        case TConfigDialog::Rf500xUicr:
+            TCfgRF500xForm::Execute(this);
+            break;
+        case TConfigDialog::None:
+            break;
+    }
+}
+
+bool TProgrammerVQx::NvmTabVisible() const {
+    return form_.ViewPageCtrl->isTabVisible(form_.ViewPageCtrl->indexOf(form_.TabSheetNVM));
+}
+
+void TProgrammerVQx::ShowLoadView(TLoadView view) {
+    switch (view) {
+        case TLoadView::RefreshDataViews:
+            return RefreshDataViews();
+        case TLoadView::ReadOptionsFromConfig:
+            return ReadOptionsFromConfig();
+        case TLoadView::ShowUICRGrid:
+            return ShowUICRGrid();
+        case TLoadView::ShowNVMGrid:
+            return ShowNVMGrid();
+        case TLoadView::ShowNVRGrid:
+            return ShowNVRGrid();
+        case TLoadView::ShowCCFGGrid:
+            return ShowCCFGGrid();
+        case TLoadView::ShowCCFG32Grid:
+            return ShowCCFG32Grid();
+    }
 }
 
 }  // namespace quenby

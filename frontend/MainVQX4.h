@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "chip/HdlChipSett.h"
+#include "frontend/ChipLoading.h"
 #include "frontend/ChipOptions.h"
 #include "frontend/ControlSettings.h"
 #include "frontend/DataViews.h"
@@ -30,6 +31,7 @@ class QCloseEvent;
 namespace quenby {
 
 class HexTableModel;
+class TAboutForm;
 class TChipSeltForm;
 class TConfigSNForm;
 
@@ -40,7 +42,8 @@ class TProgrammerVQx final : public QMainWindow,
                              public IEngineWindow,
                              public IStartUpView,
                              public IDeviceSearchWindow,
-                             public IDataViewsWindow {
+                             public IDataViewsWindow,
+                             public IChipLoadingWindow {
     Q_OBJECT
 public:
     explicit TProgrammerVQx(QWidget *parent = nullptr);
@@ -144,6 +147,34 @@ private:
     void ConnectSerialNumberControls();
     std::unique_ptr<ISnViews> snViews_;
     QPointer<TConfigSNForm> configSNForm_;
+
+    // Chip selection and loading
+public slots:
+    void DevButtonClick();
+    void MCUNameEditChange(const QString &text) { chipLoading_.MCUNameEditChange(text); }
+    void Btn52xCFGClick() { chipLoading_.Btn52xCFGClick(); }
+    void CheckBoxAutClick();
+    void About1Click();
+    void FileOpenBtnClick() { chipLoading_.FileOpenBtnClick(); }
+    void SpeedButtonLMClick() { chipLoading_.SpeedButtonLMClick(); }
+
+public:
+    // The chip dialog DevButton shows and the About box; the window owns neither.
+    void SetChipSeltForm(TChipSeltForm *form);
+    void SetAboutForm(TAboutForm *form);
+
+private:
+    void ConnectChipLoadingControls();
+    void ResetChipControls(const TChipControls &controls) override;
+    void LayOutChipOptions() override { ShowChipOptions(); }
+    TOptionBoxStates CurrentOptionBoxes() const override { return OptionBoxStates(); }
+    void RunConfigDialog(TConfigDialog dialog) override;
+    void ShowLoadedFile(const QString &fullName) override { SetStatusPanel(2, fullName); }
+    bool NvmTabVisible() const override;
+    void ShowLoadView(TLoadView view) override;
+    TChipLoading chipLoading_{*this};
+    QPointer<TChipSeltForm> chipSeltForm_;
+    QPointer<TAboutForm> aboutForm_;
 
 public:
     // What the engine asks of the window.

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "chip/ChipSeltVQ.h"
+#include "frontend/About.h"
 #include "frontend/ConfigSN.h"
 #include "frontend/MainVQX4.h"
 #include "frontend/QtPrompts.h"
@@ -16,7 +17,10 @@ int main(int argc, char **argv) {
     QApplication::setApplicationDisplayName(QString::fromLatin1(quenby::kApplicationTitle));
 
     quenby::TProgrammerVQx programmerVQx;
+    quenby::TAboutForm aboutForm(&programmerVQx);
+    programmerVQx.SetAboutForm(&aboutForm);
     quenby::TChipSeltForm chipSeltForm(&programmerVQx);
+    programmerVQx.SetChipSeltForm(&chipSeltForm);
     quenby::TConfigSNForm configSNForm(&programmerVQx);
     programmerVQx.SetConfigSNForm(&configSNForm);
     quenby::TQtPrompts prompts(&programmerVQx);
