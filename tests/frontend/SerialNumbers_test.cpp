@@ -483,7 +483,9 @@ TEST_F(SerialNumbers, ConstantWritersPutTheBytesWhereTheChipKeepsThem) {
         EXPECT_EQ(c.image ? Image(c.offset, c.bytes.size()) : Config(c.offset, c.bytes.size()), c.bytes);
         const std::span<const std::uint8_t> buf =
             c.image ? std::span<const std::uint8_t>(gImageBuf) : gConfigBuf;
-        EXPECT_EQ(buf[c.offset + c.bytes.size()], 0xFF) << "nothing past the constant";
+        if (c.offset + c.bytes.size() < buf.size()) {
+            EXPECT_EQ(buf[c.offset + c.bytes.size()], 0xFF) << "nothing past the constant";
+        }
         EXPECT_EQ(views.Calls, QStringList{c.refresh});
     }
 }
