@@ -128,6 +128,18 @@ TEST_F(CC26xCfgFrm, InvalidTextStoresNothingAndKeepsTheDialogOpen) {
               std::make_tuple(1u, 17u, 16u, 20u));
 }
 
+TEST_F(CC26xCfgFrm, InvalidFirstTextKeepsTheDialogOpenToo) {
+    const auto before = gConfigBuf;
+    TCC26xCfgFrm form;
+    form.FormShow();
+    Edit(form, 0)->setText("x");
+    form.BitBtnOKClick();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(prompts.Texts(), QStringList({"'x' is not a valid integer value"}));
+    EXPECT_TRUE(window.Views.empty());
+    EXPECT_EQ(gConfigBuf, before);
+}
+
 TEST_F(CC26xCfgFrm, CancelAfterTypingKeepsTheBuffer) {
     const auto before = gConfigBuf;
     Operate([](QDialog &dialog) {
