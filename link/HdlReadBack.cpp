@@ -285,8 +285,6 @@ void HandleReadAddressReply(std::uint8_t, std::uint16_t len, int channel) {
     DumpAddressRows("0x%0.8x : ", gReadAddrStart, 0, rows, channel);
 }
 
-std::size_t ChipInfoBytesNeeded() { return LayoutFor(kChipInfoLayouts).Need; }
-
 void DumpChipInfo(int channel) {
     if (!IsChannel(channel)) return;
     CopyReplyData(gConfigBuf, 0, 0, 512, channel);

@@ -4,7 +4,6 @@
 // into the log memo, ask the main window to redraw its views and read on block by block. The
 // starters begin those reads on one idle channel. UI thread only.
 
-#include <cstddef>
 #include <cstdint>
 
 namespace quenby {
@@ -24,11 +23,8 @@ void HandleChipInfoReply(std::uint8_t status, std::uint16_t len, int channel);
 // Read an address range (step 77): the end, then one dump row per 16 bytes of the range.
 void HandleReadAddressReply(std::uint8_t status, std::uint16_t len, int channel);
 
-// Data bytes the chip-information reply must carry for the selected chip.
-std::size_t ChipInfoBytesNeeded();
-
 // Dump routines of the chip-information reply in the channel's packet buffer; the caller has
-// checked that the reply carries ChipInfoBytesNeeded() data bytes.
+// checked that the reply carries every data byte the routine reads.
 // TI parts: data 0..511 into the option area, 128 rows of data 0..2047.
 void DumpChipInfo(int channel);
 // CC26xx/CC13xx and CC23xx: the 4096-byte CCFG page into the option area, then its view.
