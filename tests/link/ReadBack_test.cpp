@@ -523,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, FlashReadRangeTest,
                                            TFlashRangeCase{"StartRoundedDownFits", 0x1FF01F, 4, true},
                                            TFlashRangeCase{"SixteenBytesTooFar", 0x1FF020, 4, false},
                                            TFlashRangeCase{"TwoMegabytesFromSixteen", 0x10, 2048, true},
-                                           TFlashRangeCase{"PartialLastBlockCountsWhole", 0x20, 2047, false},
+                                           TFlashRangeCase{"PartialLastBlockCountsWhole", 0x20, 2045, false},
                                            TFlashRangeCase{"NoFlashSizeReadsOneBlock", 0x1FF020, 0, false},
                                            TFlashRangeCase{"FarAboveTheImage", 0x80000000, 4, false}),
                          [](const auto &info) { return std::string(info.param.Name); });
