@@ -98,6 +98,18 @@ public slots:
     void SPxCommBRequestHangup(TComm *) { ChannelHangup(10); }
     void SPxCommCRequestHangup(TComm *) { ChannelHangup(11); }
 
+    // Data-area files
+    void FileSaveBtnClick();
+    void LoadUICRData1Click();
+    void SaveUICRData1Click();
+    void LoadNVMData1Click();
+    void SaveNVMData1Click();
+    void LoadUICRDataFile(const QString &fileName);
+    void LoadNVRDataFile(const QString &fileName);
+
+private:
+    void ConnectDataAreaFiles();
+
 public:
     // What the engine asks of the window.
     void StepOnlineSerialNumber() override {}
