@@ -96,7 +96,8 @@ bool CheckReadable(const QString &fileName) {
 
 // Reads at most `count` bytes of the file into dst[offset..]. Nothing is stored unless the read
 // succeeds; a file longer than `count` is cut there with "File is out of buffer!!!".
-void LoadRawArea(const QString &fileName, std::span<std::uint8_t> dst, std::size_t offset, std::size_t count) {
+void LoadRawArea(const QString &fileName, std::span<std::uint8_t> dst, std::size_t offset,
+                 std::size_t count) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         ShowMessage(FormatText(kTxtCannotRead, fileName, file.errorString()));
@@ -109,8 +110,9 @@ void LoadRawArea(const QString &fileName, std::span<std::uint8_t> dst, std::size
         ShowMessage(FormatText(kTxtCannotRead, fileName, file.errorString()));
         return;
     }
-    CopyToBuffer(dst, offset, std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                                        static_cast<std::size_t>(bytes.size())));
+    CopyToBuffer(dst, offset,
+                 std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                           static_cast<std::size_t>(bytes.size())));
     if (more > 0) ShowMessage(QString::fromLatin1(kTxtOutOfBuffer));
 }
 
@@ -126,16 +128,18 @@ std::optional<std::uint32_t> OptionAreaSaveLast() {
 // The save dialog; an empty name when cancelled. A name without an extension gets ".bin".
 QString AskSaveName() {
     QString name = Prompts().SaveFileName(QString(), BinaryFileDialogFilter(), QString());
-    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += u'.' + QLatin1String(kDefaultSaveSuffix);
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += u'.' + QLatin1String(kDefaultSaveSuffix);
     return name;
 }
 
 // Writes buf[first..last] to `fileName` and shows `savedText` with the name, or the reason the
 // save failed (the file it would replace is then left as it was).
-void SaveRange(const QString &fileName, std::span<const std::uint8_t> buf, std::uint32_t first, std::uint32_t last,
-               const char *savedText) {
+void SaveRange(const QString &fileName, std::span<const std::uint8_t> buf, std::uint32_t first,
+               std::uint32_t last, const char *savedText) {
     const TFileResult r = SaveBinFile(fileName, buf, first, last);
-    ShowMessage(r.Done() ? FormatText(savedText, fileName) : FormatText(kTxtCannotSave, fileName, r.ErrorText));
+    ShowMessage(r.Done() ? FormatText(savedText, fileName)
+                         : FormatText(kTxtCannotSave, fileName, r.ErrorText));
 }
 
 // Reports a text object file that could not be read; records the loader refused it reports itself.
