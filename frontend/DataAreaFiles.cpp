@@ -87,10 +87,14 @@ std::optional<QString> UnreadableReason(const QString &fileName) {
     return std::nullopt;
 }
 
+void ShowCannotRead(const QString &fileName, const QString &reason) {
+    ShowMessage(FormatText(kTxtCannotRead, fileName, reason));
+}
+
 // Shows why the file cannot be read; true when it can.
 bool CheckReadable(const QString &fileName) {
     const std::optional<QString> reason = UnreadableReason(fileName);
-    if (reason) ShowMessage(FormatText(kTxtCannotRead, fileName, *reason));
+    if (reason) ShowCannotRead(fileName, *reason);
     return !reason;
 }
 
@@ -100,14 +104,14 @@ void LoadRawArea(const QString &fileName, std::span<std::uint8_t> dst, std::size
                  std::size_t count) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessage(FormatText(kTxtCannotRead, fileName, file.errorString()));
+        ShowCannotRead(fileName, file.errorString());
         return;
     }
     const QByteArray bytes = file.read(static_cast<qint64>(count));
     char extra = 0;
     const qint64 more = file.read(&extra, 1);
     if (file.error() != QFileDevice::NoError || more < 0) {
-        ShowMessage(FormatText(kTxtCannotRead, fileName, file.errorString()));
+        ShowCannotRead(fileName, file.errorString());
         return;
     }
     CopyToBuffer(dst, offset,
@@ -144,7 +148,7 @@ void SaveRange(const QString &fileName, std::span<const std::uint8_t> buf, std::
 
 // Reports a text object file that could not be read; records the loader refused it reports itself.
 void ReportFileError(const QString &fileName, const TFileResult &r) {
-    if (r.Status == TFileStatus::FileError) ShowMessage(FormatText(kTxtCannotRead, fileName, r.ErrorText));
+    if (r.Status == TFileStatus::FileError) ShowCannotRead(fileName, r.ErrorText);
 }
 
 }  // namespace

@@ -410,12 +410,15 @@ TEST_F(DataAreaFilesTest, OptionHexAndS19FilesArePlacedByAddressWhateverTheExten
     Files().LoadUICRDataFile(Path("uicr.hex"));
     EXPECT_EQ(Slice(gConfigBuf, 0x80, 4), QByteArray("\x11\x22\x33\x44"));
     EXPECT_EQ(Slice(gConfigBuf, 0, 2), QByteArray("\xFF\xFF"));
-    // User data of series 0x20 starts at address 0.
-    SetChip('$', 0x20);
+    // User data of the NRF24 and OTP parts starts at address 0.
     gFlashEnd = 0x3FFF;
-    WriteFile(Path("user.S19"), S1Line(0x0010, "\x55\x66"));
-    Files().LoadUICRDataFile(Path("user.S19"));
-    EXPECT_EQ(Slice(gConfigBuf, 0x10, 2), QByteArray("\x55\x66"));
+    WriteFile(Path("user.S19"), S1Line(0x0000, "\x55\x66"));
+    for (const std::uint8_t series : {0x20, 0x30}) {
+        SetChip('$', series);
+        gConfigBuf.fill(0xFF);
+        Files().LoadUICRDataFile(Path("user.S19"));
+        EXPECT_EQ(Slice(gConfigBuf, 0, 2), QByteArray("\x55\x66")) << int{series};
+    }
     EXPECT_TRUE(script->Recorded().empty());
     EXPECT_EQ(gFileStartAddr, 0x111u) << "the object file's range and sum stay";
     EXPECT_EQ(gFileEndAddr, 0x222u);
