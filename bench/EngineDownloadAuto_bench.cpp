@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchOps.h"
 #include "link/CmdPackets.h"
 #include "link/DefinVQX4.h"
 #include "link/EngineHooks.h"
@@ -30,14 +31,15 @@
 #include "link/RxPath.h"
 #include "link/SPCOMMA.h"
 #include "tests/boxsim/BoxSim.h"
+#include "tests/boxsim/LineClock.h"
 
 namespace {
 
 using namespace quenby;
+using namespace quenby::bench;
 
 constexpr int kChannels = 12;
 constexpr std::uint16_t kFlashKB = 1024;
-constexpr double kBitsPerByte = 11.0;  // start bit, 8 data bits, 2 stop bits
 constexpr double kBaud = 1000000.0;
 constexpr auto kDeadline = std::chrono::seconds(120);
 // Packets each box receives: the link check; Download (project block, image blocks, restart);
@@ -49,7 +51,8 @@ constexpr std::size_t kAutoPackets = 1 + kFlashKB / 4 + 1 + 1;
 // The threads of this process, by kernel id.
 std::set<pid_t> ProcessThreads() {
     std::set<pid_t> tids;
-    for (const QString &name : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString &name :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         tids.insert(name.toInt());
     }
     return tids;
@@ -89,10 +92,6 @@ bool RunUntil(const std::function<bool()> &done) {
     return true;
 }
 
-bool AllIdle() {
-    return std::none_of(gChannelBusy.begin(), gChannelBusy.end(), [](std::uint8_t b) { return b != 0; });
-}
-
 // Twelve boxes, twelve serial components, a 1 MB chip.
 class TRig {
 public:
@@ -107,7 +106,8 @@ public:
         gChipSeries = 0x30;
         gFlashSizeKB = gChipFlashSizeKB = kFlashKB;
         gFlashEnd = kFlashKB * 1024u - 1;
-        for (std::size_t i = 0; i < kFlashKB * 1024u; ++i) gImageBuf[i] = static_cast<std::uint8_t>(RandomByte() + i);
+        for (std::size_t i = 0; i < kFlashKB * 1024u; ++i)
+            gImageBuf[i] = static_cast<std::uint8_t>(RandomByte() + i);
         for (int ch = 0; ch < kChannels; ++ch) {
             boxes_.push_back(std::make_unique<boxsim::TBoxSim>());
             boxes_.back()->LinkAs(devDir_.path().toStdString(), "COM" + std::to_string(ch + 1));
@@ -134,7 +134,8 @@ public:
     }
     bool WaitBoxes(std::size_t packets) {
         return RunUntil([&] {
-            return std::all_of(boxes_.begin(), boxes_.end(), [&](const auto &b) { return b->ReceivedCount() >= packets; });
+            return std::all_of(boxes_.begin(), boxes_.end(),
+                               [&](const auto &b) { return b->ReceivedCount() >= packets; });
         });
     }
     bool FlashMatches() const {
@@ -168,23 +169,6 @@ private:
     std::set<pid_t> hostThreads_;
 };
 
-// What the Download command does for one channel.
-void StartDownload(int ch) {
-    gRxAccumLen[ch] = 0;
-    gChannelStep[ch] = stDownload;
-    BeginChannelOp(static_cast<std::uint16_t>(gFlashSizeKB + 2), ch);
-    SendNextDownloadPacket(ch);
-}
-
-// What Auto Program does for one channel of a chip that starts with the blank check.
-void StartAuto(int ch) {
-    gRxAccumLen[ch] = 0;
-    gChannelAuto[ch] = 1;
-    gChannelStep[ch] = stBlankCheck;
-    BeginChannelOp(1000, ch);
-    SendCmdWithSettings(cmdOperation, opBlankCheck, ch);
-}
-
 void BM_DownloadThenAutoOnTwelveChannels(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -210,13 +194,14 @@ void BM_DownloadThenAutoOnTwelveChannels(benchmark::State &state) {
             state.SkipWithError("the run did not complete on every channel");
             return;
         }
-        const double wireTime = wireBytes * kBitsPerByte / kBaud;
+        const double wireTime = wireBytes * boxsim::kBitsPerByte / kBaud;
         state.counters["host_cpu_ms_per_channel"] = hostCpu * 1e3;
         state.counters["wire_ms_per_channel"] = wireTime * 1e3;
         state.counters["cpu_percent_of_wire"] = 100.0 * hostCpu / wireTime;
-        std::printf("per channel: %.0f wire bytes, wire time %.1f ms, host CPU %.1f ms = %.2f %% of wire time "
-                    "(target below 2 %%)\n",
-                    wireBytes, wireTime * 1e3, hostCpu * 1e3, 100.0 * hostCpu / wireTime);
+        std::printf(
+            "per channel: %.0f wire bytes, wire time %.1f ms, host CPU %.1f ms = %.2f %% of wire time "
+            "(target below 2 %%)\n",
+            wireBytes, wireTime * 1e3, hostCpu * 1e3, 100.0 * hostCpu / wireTime);
         state.ResumeTiming();
     }
 }

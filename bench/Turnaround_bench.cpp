@@ -7,6 +7,11 @@
 // wire time of one 4 KB block, and the lateness of a 1 ms precise timer on the UI thread over the
 // same run. Target: turnaround p99 below 1 ms.
 //
+// The boxes run at 1,000,000 baud (8N2, 11 bits a byte) both ways, as a real line carries the
+// bytes: that is the figure to hold against the target. The same run on unpaced boxes, whose
+// replies come about a hundred times faster than any line brings them, is the "stress" figure:
+// it shows how the host copes with far more traffic than it will ever see.
+//
 // A turnaround includes the box thread's own wake-up, so it bounds the host's share from above;
 // other processes on the machine lengthen both figures, so the load average is printed with them.
 
@@ -30,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchOps.h"
 #include "frontend/MainVQX4.h"
 #include "link/CmdPackets.h"
 #include "link/DefinVQX4.h"
@@ -37,16 +43,19 @@
 #include "link/Prompts.h"
 #include "link/RandomSource.h"
 #include "tests/boxsim/BoxSim.h"
+#include "tests/boxsim/LineClock.h"
 
 namespace {
 
 using namespace quenby;
+using namespace quenby::bench;
 using std::chrono::nanoseconds;
 
 constexpr std::uint16_t kFlashKB = 1024;
+constexpr int kLineBaud = 1000000;
 // A program block: 8 header bytes, 64 settings bytes, 4096 data bytes and the check word, at
 // 11 bits a byte (start, 8 data, 2 stop) and 1,000,000 baud; escapes only add to it.
-constexpr double kBlockWireMs = (8 + 64 + 4096 + 2) * 11.0 / 1000.0;
+constexpr double kBlockWireMs = (8 + 64 + 4096 + 2) * boxsim::kBitsPerByte * 1000.0 / kLineBaud;
 constexpr double kTurnaroundTargetMs = 1.0;
 constexpr auto kLagInterval = std::chrono::milliseconds(1);
 constexpr auto kDeadline = std::chrono::seconds(120);
@@ -133,15 +142,18 @@ bool WriteFile(const QString &path, const QByteArray &bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// Simulated boxes on COM1.., and the main window started up with a port list that names them.
+// Simulated boxes on COM1.. at `lineBaud` (0: unpaced), and the main window started up with a
+// port list that names them.
 class TWindowRig {
 public:
-    explicit TWindowRig(int channels) : channels_(channels) {
+    TWindowRig(int channels, double lineBaud) : channels_(channels) {
         ResetDataModel();
         qputenv("QUENBY_DEV_DIR", devDir_.path().toLocal8Bit());
         QByteArray ini = "; box ports\n[Connection]\nTOTDEV=" + QByteArray::number(channels) + "\n";
+        boxsim::TBoxConfig config;
+        config.lineBaud = lineBaud;
         for (int ch = 0; ch < channels; ++ch) {
-            boxes_.push_back(std::make_unique<boxsim::TBoxSim>());
+            boxes_.push_back(std::make_unique<boxsim::TBoxSim>(config));
             boxes_.back()->LinkAs(devDir_.path().toStdString(), "COM" + std::to_string(ch + 1));
             ini += "DEV" + QByteArray::number(ch + 1) + "=COM" + QByteArray::number(ch + 1) + "\n";
         }
@@ -223,28 +235,6 @@ private:
     bool filesWritten_ = false;
 };
 
-bool AllIdle() {
-    return std::none_of(gChannelBusy.begin(), gChannelBusy.end(), [](std::uint8_t b) { return b != 0; });
-}
-
-// The window's programming commands come later; until then the operations start as the engine
-// starts them for one channel.
-void StartDownload(int ch) {
-    gRxAccumLen[ch] = 0;
-    gChannelStep[ch] = stDownload;
-    BeginChannelOp(static_cast<std::uint16_t>(gFlashSizeKB + 2), ch);
-    SendNextDownloadPacket(ch);
-}
-
-// Auto Program of a chip whose sequence starts with the blank check.
-void StartAuto(int ch) {
-    gRxAccumLen[ch] = 0;
-    gChannelAuto[ch] = 1;
-    gChannelStep[ch] = stBlankCheck;
-    BeginChannelOp(1000, ch);
-    SendCmdWithSettings(cmdOperation, opBlankCheck, ch);
-}
-
 // One Download and Auto Program round on every channel; false unless every chip was programmed
 // with the image and nothing prompted.
 bool RunDownloadThenAuto(TWindowRig &rig, TLagProbe &probe) {
@@ -279,13 +269,18 @@ nanoseconds ThreadCpuTime() {
     return std::chrono::seconds(ts.tv_sec) + nanoseconds(ts.tv_nsec);
 }
 
+// What a run's boxes are: a real line's pace, or the unpaced stress run.
+std::string LineLabel(int lineBaud) {
+    return lineBaud > 0 ? "paced at " + std::to_string(lineBaud) + " baud" : "stress: unpaced boxes";
+}
+
 // Sorts the samples and prints them with the load the machine was under.
-void PrintFigures(int channels, TFigures &f, const std::string &loadBefore) {
+void PrintFigures(int channels, int lineBaud, TFigures &f, const std::string &loadBefore) {
     std::sort(f.Turn.begin(), f.Turn.end());
     std::sort(f.Lag.begin(), f.Lag.end());
     const double p99 = Ms(Percentile(f.Turn, 99));
-    std::printf("%d channel(s); load average before: %s, after: %s\n", channels, loadBefore.c_str(),
-                LoadAverage().c_str());
+    std::printf("%d channel(s), %s; load average before: %s, after: %s\n", channels,
+                LineLabel(lineBaud).c_str(), loadBefore.c_str(), LoadAverage().c_str());
     std::printf(
         "  turnaround over %zu replies: p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 below %.1f ms: "
         "%s)\n",
@@ -303,10 +298,12 @@ void PrintFigures(int channels, TFigures &f, const std::string &loadBefore) {
 void BM_TurnaroundThroughMainWindow(benchmark::State &state) {
     const std::string loadBefore = LoadAverage();
     const int channels = static_cast<int>(state.range(0));
+    const int lineBaud = static_cast<int>(state.range(1));
+    state.SetLabel(LineLabel(lineBaud));
     TFigures figures;
     for (auto _ : state) {
         state.PauseTiming();
-        TWindowRig rig(channels);
+        TWindowRig rig(channels, lineBaud);
         TLagProbe probe;
         if (!rig.StartUp(probe)) {
             Fail(state, "the window did not find every box");
@@ -332,15 +329,23 @@ void BM_TurnaroundThroughMainWindow(benchmark::State &state) {
         state.ResumeTiming();
     }
     if (figures.Turn.empty() || figures.Lag.empty()) return;
-    PrintFigures(channels, figures, loadBefore);
+    PrintFigures(channels, lineBaud, figures, loadBefore);
     state.counters["turnaround_p99_ms"] = Ms(Percentile(figures.Turn, 99));
     state.counters["turnaround_max_ms"] = Ms(figures.Turn.back());
     state.counters["ui_lag_p99_ms"] = Ms(Percentile(figures.Lag, 99));
 }
 // Twelve channels as in production; one channel as the reference without the others' traffic.
+// Arguments: channels, line rate (0: unpaced). A paced round takes about half a minute of wire
+// time, so it runs once.
 BENCHMARK(BM_TurnaroundThroughMainWindow)
-    ->Arg(12)
-    ->Arg(1)
+    ->Args({12, kLineBaud})
+    ->Args({1, kLineBaud})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_TurnaroundThroughMainWindow)
+    ->Args({12, 0})
+    ->Args({1, 0})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <vector>
 
+#include "chip/HdlChipSett.h"
+
 namespace quenby {
 namespace {
 
@@ -127,6 +129,8 @@ void TChipSeltForm::ChipItemClick(int row) {
     if (chipNameEdit_ && chipNameEdit_->text() != caption) chipNameEdit_->setText(caption);
     chosen_ = &entry;
     accept();
+    // The per-family defaults follow a choice only: a dialog closed without one changes nothing.
+    ChipChoiceFollowUp();
     if (appliedHook_) appliedHook_(entry);
 }
 

@@ -54,10 +54,9 @@ struct TByteRange {
     bool Empty = true;
 };
 TByteRange FromTo(std::uint32_t first, std::uint32_t last) { return {first, last, last < first}; }
-TByteRange FromCount(std::uint64_t first, std::uint64_t count) {
-    if (count == 0 || first > 0xFFFFFFFF) return {};
-    return {static_cast<std::uint32_t>(first),
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(first + count - 1, 0xFFFFFFFF)), false};
+TByteRange FromCount(std::uint32_t first, std::uint64_t count) {
+    if (count == 0) return {};
+    return {first, static_cast<std::uint32_t>(std::min<std::uint64_t>(first + count - 1, 0xFFFFFFFF)), false};
 }
 
 // CRC and 32-bit byte sum of a range, both 0 when it is empty; the helpers clamp to the buffer.
@@ -81,7 +80,8 @@ void AddEmptyMemoLine() {
 }
 
 // Whole 16-byte rows firstRow.. of the image, labelled with their row numbers.
-THexSegment ImageRows(std::uint64_t offset, std::uint64_t rows, std::uint32_t labelBase, int blankBefore = 0) {
+THexSegment ImageRows(std::uint64_t offset, std::uint64_t rows, std::uint32_t labelBase,
+                      int blankBefore = 0) {
     return {gImageBuf, offset, rows * 16, kRowLabelFormat, labelBase, 1, blankBefore};
 }
 // Rows of a flash range given by its inclusive ends; none when end < start.
@@ -135,7 +135,8 @@ void TDataViews::ComputeChipCrc32() {
         // The image names where its own CRC is stored: a big-endian offset from 0x8000 at 0x801E.
         gFamilyParam = static_cast<std::uint16_t>(gImageBuf[0x801E] << 8 | gImageBuf[0x801F]);
         const std::uint8_t *b = &gImageBuf[0x8000 + std::size_t{gFamilyParam}];
-        Log(kImageCrcLine, std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3]);
+        Log(kImageCrcLine,
+            std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3]);
         gAuxCrc = static_cast<std::uint16_t>(b[2] << 8 | b[3]);
         gAuxAcc = static_cast<std::uint16_t>(b[0] << 8 | b[1]);
     }
@@ -169,7 +170,7 @@ void TDataViews::ShowFlashGrid(std::uint32_t start, std::uint32_t end) {
 void TDataViews::ShowRangeFlashGrid() {
     const THexGrid grid{
         ImageRows(0, RowsBetween(gFlashStart, gFlashEnd), 0),
-        ImageRows(kNetCoreImageOffset, RowsBetween(gNetFlashStart, gNetFlashEnd), kNetCoreImageOffset >> 4, 1)};
+        ImageRows(kNetCoreImageOffset, RowsBetween(gNetFlashStart, gNetFlashEnd), kNetCoreImageOffset, 1)};
     window_.ShowGridRows(TDataGrid::HexViewer, grid);
 }
 
@@ -178,9 +179,10 @@ void TDataViews::ShowDualCoreChecksums() {
     gFlashCrc = app.Crc;
     gFlashAcc = app.Acc();
     ShowChecksumPanels();
-    const TByteRange netRange = gNetFlashEnd < gNetFlashStart
-                                    ? TByteRange{}
-                                    : FromCount(kNetCoreImageOffset, std::uint64_t{gNetFlashEnd - gNetFlashStart} + 1);
+    const TByteRange netRange =
+        gNetFlashEnd < gNetFlashStart
+            ? TByteRange{}
+            : FromCount(kNetCoreImageOffset, std::uint64_t{gNetFlashEnd - gNetFlashStart} + 1);
     const TChecks net = ChecksOf(gImageBuf, netRange);
     gDataCrc32Lo = net.Crc;
     gDataCrc32Hi = net.PlainSum();
@@ -223,8 +225,8 @@ void TDataViews::ShowDualCoreUICRGrid() {
     Log(kAppUicrLine, gCfgAcc, gCfgCrc);
     Log(kNetUicrLine, gAuxAcc, gAuxCrc);
     const THexSegment app{gConfigBuf, 0, 4096, kRowLabelFormat, 0xFF800, 1, 0};
-    const THexSegment netRows{gConfigBuf, kNetUicrConfigOffset, gNetUicrSize / 16u * 16u, kRowLabelFormat,
-                              0x1FF800, 1, 1};
+    const THexSegment netRows{
+        gConfigBuf, kNetUicrConfigOffset, gNetUicrSize / 16u * 16u, kRowLabelFormat, 0x1FF800, 1, 1};
     gNetUicrHasData = GridHasData({netRows}) ? 1 : 0;
     window_.ShowGridRows(TDataGrid::UICR_View, {app, netRows});
     window_.SetWriteUicrChecked(GridHasData({app}) || gNetUicrHasData);
@@ -232,7 +234,8 @@ void TDataViews::ShowDualCoreUICRGrid() {
 
 void TDataViews::ShowConfigGrid(const char *caption, std::uint32_t rows, std::uint32_t labelBase) {
     window_.SetUicrTabCaption(QString::fromLatin1(caption));
-    window_.ShowGridRows(TDataGrid::UICR_View, {{gConfigBuf, 0, rows * 16, kAddrLabelFormat, labelBase, 16, 0}});
+    window_.ShowGridRows(TDataGrid::UICR_View,
+                         {{gConfigBuf, 0, rows * 16, kAddrLabelFormat, labelBase, 16, 0}});
 }
 
 void TDataViews::ShowCCFGGrid() {

@@ -38,7 +38,9 @@ public:
 };
 
 // ACC: the low 16 bits of a byte sum, negated in 16-bit two's complement (0 stays 0).
-constexpr std::uint16_t AccOfSum(std::uint32_t sum) { return static_cast<std::uint16_t>(0x10000 - (sum & 0xFFFF)); }
+constexpr std::uint16_t AccOfSum(std::uint32_t sum) {
+    return static_cast<std::uint16_t>(0x10000 - (sum & 0xFFFF));
+}
 
 class TDataViews final {
 public:

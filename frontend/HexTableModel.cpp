@@ -12,22 +12,19 @@ constexpr int kLabelColumn = 0;
 constexpr int kTextColumn = 17;
 constexpr std::uint64_t kRowBytes = 16;
 
-// Byte cells are asked for far more often than anything else: format each value once.
+// Texts asked for on every paint are formatted once: `pattern` applied to 0..N-1.
+template <std::size_t N>
+std::array<QString, N> NumberTexts(const char *pattern) {
+    std::array<QString, N> t;
+    for (std::size_t i = 0; i < N; ++i) t[i] = FormatText(pattern, static_cast<unsigned>(i));
+    return t;
+}
 const std::array<QString, 256> &ByteTexts() {
-    static const std::array<QString, 256> texts = [] {
-        std::array<QString, 256> t;
-        for (int b = 0; b < 256; ++b) t[b] = FormatText("%0.2x", b);
-        return t;
-    }();
+    static const auto texts = NumberTexts<256>("%0.2x");
     return texts;
 }
-
 const std::array<QString, 16> &HeaderTexts() {
-    static const std::array<QString, 16> texts = [] {
-        std::array<QString, 16> t;
-        for (int i = 0; i < 16; ++i) t[i] = FormatText("  %x", i);
-        return t;
-    }();
+    static const auto texts = NumberTexts<16>("  %x");
     return texts;
 }
 
@@ -77,14 +74,16 @@ void HexTableModel::BytesChanged(const std::uint8_t *buf, std::uint64_t first, s
         const std::uint64_t to = std::min<std::uint64_t>((last - ps.Seg.Offset) / kRowBytes, ps.DataRows - 1);
         if (from > to) continue;
         const int top = ps.FirstRow + std::max(ps.Seg.BlankRowsBefore, 0);
-        emit dataChanged(index(top + static_cast<int>(from), 1), index(top + static_cast<int>(to), kTextColumn),
-                         {Qt::DisplayRole});
+        emit dataChanged(index(top + static_cast<int>(from), 1),
+                         index(top + static_cast<int>(to), kTextColumn), {Qt::DisplayRole});
     }
 }
 
 int HexTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_; }
 
-int HexTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : kHexColumnCount; }
+int HexTableModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : kHexColumnCount;
+}
 
 const HexTableModel::TPlacedSegment *HexTableModel::SegmentAt(int row) const {
     auto it = std::upper_bound(segments_.begin(), segments_.end(), row,
@@ -103,7 +102,8 @@ QVariant HexTableModel::data(const QModelIndex &index, int role) const {
 
 QString HexTableModel::CellText(const TPlacedSegment &ps, int dataRow, int column) const {
     if (column == kLabelColumn) {
-        return FormatText(ps.Seg.LabelFormat, ps.Seg.LabelBase + static_cast<std::uint32_t>(dataRow) * ps.Seg.LabelStep);
+        return FormatText(ps.Seg.LabelFormat,
+                          ps.Seg.LabelBase + static_cast<std::uint32_t>(dataRow) * ps.Seg.LabelStep);
     }
     const auto row = ps.Bytes.subspan(static_cast<std::size_t>(dataRow) * kRowBytes);
     const auto rowBytes = row.first(std::min<std::size_t>(row.size(), kRowBytes));

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "tests/boxsim/BoxResponder.h"
+#include "tests/boxsim/LineClock.h"
 
 namespace quenby::boxsim {
 namespace {
@@ -32,6 +33,17 @@ using TClock = std::chrono::steady_clock;
 constexpr auto kPieceSettle = std::chrono::microseconds(200);
 constexpr auto kPieceUnseen = std::chrono::milliseconds(2);
 constexpr auto kPieceLimit = std::chrono::milliseconds(100);
+// On a paced line output goes out this many bytes at a time, each piece when its last byte would
+// have been through: small enough that the host's reads follow the wire, large enough to spare
+// the box thread a wake-up per byte.
+constexpr std::size_t kPacedPiece = 32;
+
+// The time from now to `at` as a poll time-out (0 when it has passed).
+timespec TimeLeft(TClock::time_point at) {
+    const auto left = std::max(std::chrono::nanoseconds{0}, at - TClock::now());
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(left);
+    return timespec{static_cast<time_t>(secs.count()), static_cast<long>((left - secs).count())};
+}
 
 [[noreturn]] void ThrowErrno(const char *what) {
     throw std::system_error(errno, std::generic_category(), what);
@@ -85,6 +97,7 @@ std::optional<unsigned long> ParseKeyNumber(std::string text) {
 struct TOutItem {
     std::vector<std::uint8_t> bytes;
     std::size_t piece = 0;
+    TClock::time_point queued = TClock::now();  // a paced line carries it from then on
     std::size_t done = 0;
     std::optional<TClock::time_point> pieceSent{};  // a piece went out and the next one waits
     bool pieceLanded = false;                       // that piece was seen in the slave's queue
@@ -96,6 +109,12 @@ struct TApplied {
     std::optional<std::uint8_t> status;
     std::optional<std::size_t> shortPacket, shortReply, split;
     std::optional<std::vector<std::uint8_t>> coalesce, junk;
+};
+
+// Bytes read from the host, handed to the frame cutter once the line would have carried them.
+struct TInChunk {
+    std::vector<std::uint8_t> bytes;
+    TClock::time_point due;
 };
 
 struct TArmed {
@@ -227,7 +246,9 @@ struct TBoxSim::TState {
 
     // Owned by the box thread.
     TFrameCutter cutter;
+    std::deque<TInChunk> in;
     std::deque<TOutItem> out;
+    TLineClock inLine, outLine;  // the host's direction and the box's, at config.lineBaud
 
     void Wake() const {
         const std::uint64_t one = 1;
@@ -236,7 +257,9 @@ struct TBoxSim::TState {
     TApplied TakeFaults(const TPacket &p);
     void Handle(std::span<const std::uint8_t> decoded);
     void Queue(const TBoxAnswer &answer, bool isCommand, const TApplied &a);
-    bool Flush();
+    void Arrive(std::span<const std::uint8_t> chunk);
+    std::optional<TClock::time_point> Deliver();
+    std::optional<TClock::time_point> Flush();
     bool PieceSettled(TOutItem &item) const;
     void TakeRequests();
     void CloseLine();
@@ -317,20 +340,56 @@ bool TBoxSim::TState::PieceSettled(TOutItem &item) const {
     return true;
 }
 
-// Writes what it can; true when a split piece waits for the host to read the one before.
-bool TBoxSim::TState::Flush() {
+// Bytes just read: each lot is through once the host's direction has carried it, counted from
+// its arrival or from the end of the bytes before it, whichever is later. The host ends a frame
+// with a run of 0xFF, so a lot ends in front of a flag that follows one: a packet then counts
+// once its own trailer is through, not when a packet read with it behind it is.
+void TBoxSim::TState::Arrive(std::span<const std::uint8_t> chunk) {
+    const auto now = TClock::now();
+    std::size_t from = 0;
+    for (std::size_t i = 1; i <= chunk.size(); ++i) {
+        if (i < chunk.size() && !(chunk[i] == 0xC0 && chunk[i - 1] == 0xFF)) continue;
+        const auto lot = chunk.subspan(from, i - from);
+        in.push_back(TInChunk{{lot.begin(), lot.end()}, inLine.Carry(lot.size(), now)});
+        from = i;
+    }
+}
+
+// Cuts and answers what the line has carried by now; returns when the next bytes will be through.
+std::optional<TClock::time_point> TBoxSim::TState::Deliver() {
+    const auto now = TClock::now();
+    while (!in.empty() && in.front().due <= now) {
+        const std::vector<std::uint8_t> bytes = std::move(in.front().bytes);
+        in.pop_front();
+        cutter.Feed(std::span<const std::uint8_t>(bytes),
+                    [&](std::span<const std::uint8_t> packet) { Handle(packet); });
+        dropped = cutter.Dropped();
+    }
+    if (in.empty()) return std::nullopt;
+    return in.front().due;
+}
+
+// Writes what the line lets through now; returns when to try again (nothing: once the pty takes
+// more, or when all is out). The last written byte of an answer is its "last byte out" stamp.
+std::optional<TClock::time_point> TBoxSim::TState::Flush() {
     while (!out.empty() && master.Get() >= 0) {
         TOutItem &item = out.front();
-        if (!PieceSettled(item)) return true;
+        if (!PieceSettled(item)) return TClock::now() + kPieceSettle;
         const std::size_t left = item.bytes.size() - item.done;
-        const std::size_t n = item.piece ? std::min(item.piece, left) : left;
+        std::size_t n = item.piece ? std::min(item.piece, left) : left;
+        if (outLine.Paced()) {
+            n = std::min(n, kPacedPiece);
+            const auto through = outLine.Through(n, item.queued);
+            if (TClock::now() < through) return through;
+        }
         const ssize_t w = ::write(master.Get(), item.bytes.data() + item.done, n);
         if (w < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN) return false;
+            if (errno == EAGAIN) return std::nullopt;
             out.clear();  // the line is gone; nothing more can go out
-            return false;
+            return std::nullopt;
         }
+        outLine.Carry(static_cast<std::size_t>(w), item.queued);
         bytesOut += static_cast<std::uint64_t>(w);
         item.done += static_cast<std::size_t>(w);
         if (item.done == item.bytes.size()) {
@@ -340,23 +399,28 @@ bool TBoxSim::TState::Flush() {
             item.pieceSent = TClock::now();
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 void TBoxSim::TState::TakeRequests() {
     std::deque<std::vector<std::uint8_t>> sends;
     bool hangUp = false;
+    double baud = 0;
     {
         std::lock_guard lock(mu);
         sends.swap(toSend);
         hangUp = hangUpAsked && !hungUp;
+        baud = config.lineBaud;
     }
+    inLine.SetBaud(baud);
+    outLine.SetBaud(baud);
     if (master.Get() < 0) return;  // hung up: nothing goes out any more
     for (auto &s : sends) out.push_back(TOutItem{std::move(s)});
     if (hangUp) CloseLine();
 }
 
 void TBoxSim::TState::CloseLine() {
+    in.clear();
     out.clear();
     {
         std::lock_guard lock(mu);
@@ -398,13 +462,15 @@ TBoxSim::~TBoxSim() {
 void TBoxSim::Run() {
     TState &st = *state_;
     std::vector<std::uint8_t> buf(65536);
-    bool waitingPiece = false;
+    std::optional<TClock::time_point> inDue, outDue;  // when held input or output may move on
     while (!st.stop) {
         pollfd fds[2] = {{st.wake.Get(), POLLIN, 0}, {st.master.Get(), POLLIN, 0}};
-        if (!st.out.empty() && !waitingPiece) fds[1].events |= POLLOUT;
-        const timespec settle{0, std::chrono::nanoseconds(kPieceSettle).count()};
+        if (!st.out.empty() && !outDue) fds[1].events |= POLLOUT;
         const int nfds = st.master.Get() >= 0 ? 2 : 1;
-        if (::ppoll(fds, nfds, waitingPiece ? &settle : nullptr, nullptr) < 0 && errno != EINTR) break;
+        // Waiting on the line is the poll's time-out, so the box goes on reading meanwhile.
+        const auto wakeAt = inDue && outDue ? std::min(*inDue, *outDue) : inDue ? inDue : outDue;
+        const timespec wait = TimeLeft(wakeAt.value_or(TClock::time_point{}));
+        if (::ppoll(fds, nfds, wakeAt ? &wait : nullptr, nullptr) < 0 && errno != EINTR) break;
         if (fds[0].revents & POLLIN) {
             std::uint64_t count = 0;
             [[maybe_unused]] const auto n = ::read(st.wake.Get(), &count, sizeof count);
@@ -413,16 +479,16 @@ void TBoxSim::Run() {
         if (nfds == 2 && st.master.Get() >= 0 && (fds[1].revents & POLLIN)) {
             const ssize_t n = ::read(st.master.Get(), buf.data(), buf.size());
             if (n > 0) {
+                const std::span<const std::uint8_t> chunk(buf.data(), static_cast<std::size_t>(n));
                 st.bytesIn += static_cast<std::uint64_t>(n);
-                st.NoteArrival(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)));
-                st.cutter.Feed(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)),
-                               [&](std::span<const std::uint8_t> packet) { st.Handle(packet); });
-                st.dropped = st.cutter.Dropped();
+                st.NoteArrival(chunk);
+                st.Arrive(chunk);
             }
         } else if (nfds == 2 && (fds[1].revents & (POLLHUP | POLLERR))) {
             st.CloseLine();  // cannot happen while the box holds the slave; never spin on it
         }
-        waitingPiece = st.Flush();
+        inDue = st.Deliver();
+        outDue = st.Flush();
     }
     {
         std::lock_guard lock(st.mu);

@@ -127,6 +127,12 @@ struct TBoxConfig {
     std::vector<std::uint8_t> fwKeys = std::vector<std::uint8_t>(256, 0);
     // The version after a complete firmware upgrade and its 0x8A restart; empty keeps the old one.
     std::string upgradeVersion;
+    // The line's rate in baud, both ways, at 11 bits a byte (start, 8 data, 2 stop); 0 = unpaced,
+    // as fast as the pty goes. When set, a packet from the host counts as received only once its
+    // last byte, trailer included, would have arrived, and output goes out in small
+    // pieces, each when its last byte would have been through, so the host reads at the line's
+    // pace. Faults apply as usual, but a paced answer never leaves in one write (see Coalesce).
+    double lineBaud = 0;
 };
 
 // Reads ProjectBlockWireMask from the [Keys] section of a QuenbyKeys.ini into config.projectMask
@@ -168,7 +174,8 @@ enum class TFaultKind {
     Split,        // every frame of the answer is written `count` bytes at a time, each piece
                   // waiting until the host has read the one before (at most 100 ms)
     Coalesce,     // every frame of the answer and the extra frame `bytes` (a decoded packet;
-                  // empty: the device event 0xFD 0xFA "Chip is connected!") in one write
+                  // empty: the device event 0xFD 0xFA "Chip is connected!") in one write (one
+                  // buffer on a paced line, which still goes out piece by piece)
     Junk,         // `bytes` (none may be 0xC0) are written ahead of the answer's frames
 };
 
@@ -229,8 +236,9 @@ public:
     std::uint64_t BytesIn() const;
     std::uint64_t BytesOut() const;
     // Host turnarounds: for each frame that began arriving after the box's output had all been
-    // written, the time from that last write to the first chunk of the frame. It includes the
-    // box thread's own wake-up, so it is an upper bound of the host's share.
+    // written, the time from that last write (on a paced line: its last piece, written when the
+    // last byte would have been through) to the first chunk of the frame. It includes the box
+    // thread's own wake-up, so it is an upper bound of the host's share.
     std::vector<std::chrono::nanoseconds> Turnarounds() const;
     void ClearTurnarounds();
 

@@ -13,9 +13,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/boxsim/BoxSim.h"
+#include "tests/boxsim/LineClock.h"
 
 namespace quenby::boxsim {
 namespace {
@@ -44,8 +46,8 @@ public:
     void SendRaw(const TBytes &bytes) {
         ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
-    // C0, body with C0 -> DB DC and DB -> DB DD, C0, five FF.
-    void Send(const TBytes &packet) {
+    // C0, body with C0 -> DB DC and DB -> DB DD, C0, five FF; returns the bytes written.
+    std::size_t Send(const TBytes &packet) {
         TBytes wire{0xC0};
         for (std::uint8_t b : packet) {
             if (b == 0xC0 || b == 0xDB) {
@@ -57,6 +59,7 @@ public:
         }
         wire.insert(wire.end(), {0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
         SendRaw(wire);
+        return wire.size();
     }
     // Reads until `count` frames have come in (or 2 s passed) and returns them.
     std::vector<TRxFrame> Frames(std::size_t count) {
@@ -494,6 +497,95 @@ TEST(BoxSim, TimesEachTurnaroundFromItsLastReplyByteToTheNextFrame) {
 
     box.ClearTurnarounds();
     EXPECT_TRUE(box.Turnarounds().empty());
+}
+
+constexpr double kLineBaud = 1000000;
+
+// Bytes on the wire for a frame the host took in.
+std::size_t WireSize(const TRxFrame &f) {
+    TBytes frame;
+    AppendSlipFrame(f.bytes, frame);
+    return frame.size();
+}
+
+TBoxSim PacedBox() {
+    TBoxConfig config;
+    config.lineBaud = kLineBaud;
+    return TBoxSim(config);
+}
+
+// Request and answer each cross the line at its rate: the answer is complete no sooner than both
+// have had their wire time, whichever of them is the 4 KB one, and the bytes come through whole.
+TEST(BoxSim, PacedLineCarriesEachWayAtItsRate) {
+    const TBytes block = EscapeHeavyBlock();
+    struct TCase {
+        const char *name;
+        TBytes packet;
+        std::function<void(const TRxFrame &, TBoxSim &)> check;
+    } cases[] = {
+        {"4 KB answer", Command(0x9B, 0, Settings(4)),
+         [&](const TRxFrame &f, TBoxSim &) {
+             ASSERT_TRUE(CheckWordOk(f.bytes));
+             EXPECT_EQ(TBytes(f.bytes.begin() + 8, f.bytes.end() - 2), block);
+         }},
+        {"4 KB request", ProgramBlock(4, block),
+         [&](const TRxFrame &f, TBoxSim &box) {
+             EXPECT_EQ(StatusOf(f), kSuccess);
+             EXPECT_EQ(box.Read(TArea::Flash, 4096, 4096), block);
+         }},
+    };
+    const TLineClock line(kLineBaud);
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBoxSim box = PacedBox();
+        box.Write(TArea::Flash, 0, block);
+        THostEnd host(box.SlavePath());
+        const auto start = std::chrono::steady_clock::now();
+        const std::size_t sent = host.Send(c.packet);
+        const TRxFrame reply = host.Frame();
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_FALSE(reply.bytes.empty());
+        EXPECT_GE(took, line.WireTime(sent + WireSize(reply)));
+        c.check(reply, box);
+    }
+}
+
+// The box's own wait for the line is no host time: a turnaround runs from the answer's last
+// piece, which cannot go out before request and answer have had their wire time.
+TEST(BoxSim, PacedTurnaroundStartsAtTheAnswersLastPiece) {
+    TBoxSim box = PacedBox();
+    THostEnd host(box.SlavePath());
+    const TLineClock line(kLineBaud);
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t sent = host.Send(Command(0x9B, 0, Settings(4)));
+    const TRxFrame reply = host.Frame();
+    ASSERT_EQ(reply.bytes.size(), 4106u);
+    host.SendRaw({0xC0, 0xA3, 0xA5, 0x35, 0xC0});
+    ASSERT_FALSE(host.Frame().bytes.empty());
+    const auto bound = std::chrono::steady_clock::now() - start - line.WireTime(sent + WireSize(reply));
+    const auto gaps = box.Turnarounds();
+    ASSERT_EQ(gaps.size(), 1u);
+    EXPECT_LE(gaps[0], bound);
+}
+
+// Bytes still on the line stop nothing: the box reads on, takes each packet once it has arrived
+// and answers it while the next one is still coming.
+TEST(BoxSim, PacedBoxReadsOnAndAnswersEachPacketOnceItHasArrived) {
+    TBoxConfig config;
+    config.lineBaud = 2000;  // 5.5 ms a byte: about 0.45 s a packet, 77 ms an answer
+    TBoxSim box(config);
+    THostEnd host(box.SlavePath());
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t sent = host.Send(Operation(5)) + host.Send(Operation(3));
+    while (box.BytesIn() < sent && std::chrono::steady_clock::now() - start < 2s) std::this_thread::yield();
+    ASSERT_EQ(box.BytesIn(), sent);
+    EXPECT_EQ(box.ReceivedCount(), 0u);  // all read, none arrived yet
+    EXPECT_EQ(StatusOf(host.Frame()), kSuccess);
+    EXPECT_EQ(box.ReceivedCount(), 1u);  // the second packet is still on the line
+    const TRxFrame second = host.Frame();
+    EXPECT_EQ(StatusOf(second), kSuccess);
+    EXPECT_EQ(second.bytes[1], 3);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, TLineClock(config.lineBaud).WireTime(sent));
 }
 
 }  // namespace
