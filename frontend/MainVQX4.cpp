@@ -30,6 +30,7 @@
 #include "frontend/About.h"
 #include "frontend/ChannelLayout.h"
 #include "frontend/ConfigSN.h"
+#include "frontend/DataAreaFiles.h"
 #include "frontend/HexTableModel.h"
 #include "frontend/RunLog.h"
 #include "frontend/SerialEvents.h"
@@ -78,6 +79,7 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     arguments_ = QCoreApplication::arguments().mid(1);
     appDir_ = ProgramFolderOf(QCoreApplication::arguments().value(0));
     ConnectControls();
+    ConnectDataAreaFiles();
     ConnectSerialEvents();
     ConnectSerialNumberControls();
     ConnectChipLoadingControls();
@@ -176,6 +178,31 @@ void TProgrammerVQx::ArrangeChannelGauges() {
     }
     QPlainTextEdit *memo = form_.InfoMemo;
     if (memo->parentWidget() && !memo->parentWidget()->layout()) memo->resize(memo->width(), layout.InfoMemoHeight);
+}
+
+// Data-area files
+void TProgrammerVQx::ConnectDataAreaFiles() {
+    connect(form_.SaveFile1, &QAction::triggered, this, &TProgrammerVQx::FileSaveBtnClick);
+    for (QAction *a : {form_.LoadUICRData1, form_.LoadUCIRUserDatafromFile1})
+        connect(a, &QAction::triggered, this, &TProgrammerVQx::LoadUICRData1Click);
+    for (QAction *a : {form_.SaveUICRData1, form_.SaveUICRUserDatatoFile1})
+        connect(a, &QAction::triggered, this, &TProgrammerVQx::SaveUICRData1Click);
+    for (QAction *a : {form_.LoadNVMData1, form_.LoadNVMData2})
+        connect(a, &QAction::triggered, this, &TProgrammerVQx::LoadNVMData1Click);
+    for (QAction *a : {form_.SaveNVMData1, form_.SaveNVMDatatoFile1})
+        connect(a, &QAction::triggered, this, &TProgrammerVQx::SaveNVMData1Click);
+}
+
+void TProgrammerVQx::FileSaveBtnClick() { TDataAreaFiles(*views_, clock_()).FileSaveBtnClick(); }
+void TProgrammerVQx::LoadUICRData1Click() { TDataAreaFiles(*views_, clock_()).LoadUICRData1Click(); }
+void TProgrammerVQx::SaveUICRData1Click() { TDataAreaFiles(*views_, clock_()).SaveUICRData1Click(); }
+void TProgrammerVQx::LoadNVMData1Click() { TDataAreaFiles(*views_, clock_()).LoadNVMData1Click(); }
+void TProgrammerVQx::SaveNVMData1Click() { TDataAreaFiles(*views_, clock_()).SaveNVMData1Click(); }
+void TProgrammerVQx::LoadUICRDataFile(const QString &fileName) {
+    TDataAreaFiles(*views_, clock_()).LoadUICRDataFile(fileName);
+}
+void TProgrammerVQx::LoadNVRDataFile(const QString &fileName) {
+    TDataAreaFiles(*views_, clock_()).LoadNVRDataFile(fileName);
 }
 
 void TProgrammerVQx::ChannelHangup(int channel) { ChannelRequestHangup(channel, *combo_); }

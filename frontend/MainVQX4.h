@@ -176,6 +176,19 @@ private:
     QPointer<TChipSeltForm> chipSeltForm_;
     QPointer<TAboutForm> aboutForm_;
 
+    // Data-area files
+public slots:
+    void FileSaveBtnClick();
+    void LoadUICRData1Click();
+    void SaveUICRData1Click();
+    void LoadNVMData1Click();
+    void SaveNVMData1Click();
+    void LoadUICRDataFile(const QString &fileName);
+    void LoadNVRDataFile(const QString &fileName);
+
+private:
+    void ConnectDataAreaFiles();
+
 public:
     // What the engine asks of the window.
     void ShowOnlineCounter(const QString &text) override;
