@@ -1,18 +1,27 @@
 #include "frontend/MainVQX4.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 
+#include "chip/ChipSeltVQ.h"
+#include "chip/UicrWords.h"
 #include "frontend/ChannelLayout.h"
+#include "frontend/ConfigSN.h"
 #include "frontend/HexTableModel.h"
 #include "frontend/RunLog.h"
 #include "frontend/SerialEvents.h"
@@ -62,6 +71,7 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     appDir_ = ProgramFolderOf(QCoreApplication::arguments().value(0));
     ConnectControls();
     ConnectSerialEvents();
+    ConnectSerialNumberControls();
     SetEngineWindow(this);
     gBeepHook = &beep_;
     form_.Timer1->start();
@@ -186,6 +196,98 @@ void TProgrammerVQx::RefreshView(TEngineView view) {
     }
 }
 
+// Serial numbers
+namespace {
+
+class TWindowSnViews final : public ISnViews {
+public:
+    explicit TWindowSnViews(TProgrammerVQx &window) : window_(window) {}
+    void RefreshDataViews() override { window_.RefreshDataViews(); }
+    void ShowFlashChecksums(std::uint32_t start, std::uint32_t end) override { window_.ShowFlashChecksums(start, end); }
+    void ShowUICRGrid() override { window_.ShowUICRGrid(); }
+    void ShowNVRGrid() override { window_.ShowNVRGrid(); }
+    void RefreshFlashGridRows(std::uint32_t address) override { window_.RefreshFlashGridRows(address); }
+
+private:
+    TProgrammerVQx &window_;
+};
+
+constexpr std::uint8_t kSnModeOnSwitch = 0x0F;
+
+}  // namespace
+
+// The handlers follow every change of their box, made by the operator or by code (a project
+// load), so the enabled states and the S/N text always match the boxes.
+void TProgrammerVQx::ConnectSerialNumberControls() {
+    snViews_ = std::make_unique<TWindowSnViews>(*this);
+    connect(form_.CheckBoxSN, &QCheckBox::toggled, this, &TProgrammerVQx::CheckBoxSNClick);
+    connect(form_.ChkBoxSNDP, &QCheckBox::toggled, this, &TProgrammerVQx::ChkBoxSNDPClick);
+    connect(form_.ChkBoxStrSN, &QCheckBox::toggled, this, &TProgrammerVQx::ChkBoxStrSNClick);
+    connect(form_.CheckBoxCtrl, &QCheckBox::toggled, this, &TProgrammerVQx::CheckBoxCtrlClick);
+    connect(form_.ChkBoxNotBlk, &QCheckBox::toggled, this, &TProgrammerVQx::CheckBoxCtrlClick);
+    connect(form_.ButtonSNCFG, &QPushButton::clicked, this, &TProgrammerVQx::ButtonSNCFGClick);
+}
+
+void TProgrammerVQx::CheckBoxSNClick() {
+    const bool on = form_.CheckBoxSN->isChecked();
+    for (QWidget *control : std::initializer_list<QWidget *>{form_.AddrEdit, form_.SNEdit, form_.GainEdit,
+                                                             form_.ChkBoxPCSN, form_.ChkBoxStrSN, form_.ChkBoxMxDSN}) {
+        control->setEnabled(on);
+    }
+    if (!on) form_.ChkBoxPCSN->setChecked(false);
+    gSnMode = on ? kSnModeOnSwitch : 0;
+}
+
+void TProgrammerVQx::ChkBoxSNDPClick() {
+    if (const auto value = SnTextToUInt(form_.SNEdit->text())) {
+        form_.SNEdit->setText(SnEditText(*value, form_.ChkBoxSNDP->isChecked()));
+    }
+}
+
+void TProgrammerVQx::ChkBoxStrSNClick() {
+    const bool text = form_.ChkBoxStrSN->isChecked();
+    if (text) form_.ChkBoxSNDP->setChecked(true);
+    form_.ChkBoxSNDP->setEnabled(!text);
+}
+
+void TProgrammerVQx::CheckBoxCtrlClick() { form_.SpinEditNum->setEnabled(form_.CheckBoxCtrl->isChecked()); }
+
+void TProgrammerVQx::ButtonSNCFGClick() {
+    if (configSNForm_) configSNForm_->ShowModal();
+}
+
+bool TProgrammerVQx::ApplySNSettings() {
+    const TSnApplyResult result = quenby::ApplySNSettings(SnControls(), gFoundCount);
+    if (result.CheckNvmBox) form_.CheckBoxNVM->setChecked(true);
+    return result.Ok;
+}
+
+bool TProgrammerVQx::PlaceOnlineSN() { return quenby::PlaceOnlineSN(SnControls(), *snViews_); }
+
+void TProgrammerVQx::StepOnlineSerialNumber() {
+    if (const auto text = quenby::StepOnlineSerialNumber(SnControls())) form_.SNEdit->setText(*text);
+}
+
+void TProgrammerVQx::SetConfigSNForm(TConfigSNForm *form) {
+    configSNForm_ = form;
+    if (form) form->SetViews(snViews_.get());
+}
+
+TSnControls TProgrammerVQx::SnControls() const {
+    TSnControls c;
+    c.SnOn = form_.CheckBoxSN->isChecked();
+    c.OnlineSn = form_.ChkBoxPCSN->isChecked();
+    c.DecimalDisplay = form_.ChkBoxSNDP->isChecked();
+    c.TextSn = form_.ChkBoxStrSN->isChecked();
+    c.BigEndian = form_.SNOrderChk->isChecked();
+    c.SnInOtp = form_.ChkBoxSNxOTP->isChecked();
+    c.MxdVnr = form_.ChkBoxMxDSN->isChecked();
+    c.SnText = form_.SNEdit->text();
+    c.StepText = form_.GainEdit->text();
+    c.AddrText = form_.AddrEdit->text();
+    return c;
+}
+
 void TProgrammerVQx::LayOutHexGrids() {
     for (QTableView *grid : {form_.HexViewer, form_.UICR_View, form_.NVMView}) {
         grid->horizontalHeader()->setDefaultSectionSize(kHexDefaultColumnWidth);
@@ -248,6 +350,125 @@ void TProgrammerVQx::SetBusyCursor(bool busy) {
     } else {
         unsetCursor();
     }
+}
+
+// Chip options
+
+void TProgrammerVQx::AttachChipForm(TChipSeltForm &form) {
+    form.SetChipNameEdit(form_.MCUNameEdit);
+    form.SetChipAppliedHook([this](const TChipMenuRow &) { ShowChipOptions(); });
+}
+
+namespace {
+
+void ApplyToWidget(QWidget &w, const TControlState &s) {
+    if (s.Visible) w.setVisible(*s.Visible);
+    if (s.Enabled) w.setEnabled(*s.Enabled);
+    // Positions count only where the controls are placed by hand; a layout places them itself.
+    const bool placed = w.parentWidget() && !w.parentWidget()->layout();
+    if (placed && (s.Left || s.Top)) w.move(s.Left.value_or(w.x()), s.Top.value_or(w.y()));
+    if (auto *button = qobject_cast<QAbstractButton *>(&w)) {
+        if (s.Caption) button->setText(*s.Caption);
+        if (s.Checked) button->setChecked(*s.Checked);
+    } else if (auto *label = qobject_cast<QLabel *>(&w)) {
+        if (s.Caption) label->setText(*s.Caption);
+    } else if (auto *combo = qobject_cast<QComboBox *>(&w)) {
+        // A combo set here runs no handler: nothing listens to its index changes.
+        if (s.Index) combo->setCurrentIndex(*s.Index);
+    }
+}
+
+void ApplyToAction(QAction &a, const TControlState &s) {
+    if (s.Visible) a.setVisible(*s.Visible);
+    if (s.Enabled) a.setEnabled(*s.Enabled);
+    if (s.Caption) a.setText(*s.Caption);
+}
+
+constexpr std::uint32_t kImageRowBytes = 16;
+
+void ApplyToTab(QTabWidget &tabs, QWidget &page, const TControlState &s) {
+    const int index = tabs.indexOf(&page);
+    if (s.Visible) tabs.setTabVisible(index, *s.Visible);
+    if (s.Caption) tabs.setTabText(index, *s.Caption);
+}
+
+}  // namespace
+
+void TProgrammerVQx::ApplyOptionPanel(const TOptionPanelState &state) {
+    for (std::size_t i = 0; i < kPanelControlCount; ++i) {
+        const auto control = static_cast<TPanelControl>(i);
+        const TControlState &s = state.Controls[i];
+        QObject *object = findChild<QObject *>(QString::fromLatin1(PanelControlName(control)));
+        if (auto *action = qobject_cast<QAction *>(object)) {
+            ApplyToAction(*action, s);
+        } else if (control == TPanelControl::TabSheetUICR || control == TPanelControl::TabSheetNVM) {
+            ApplyToTab(*form_.ViewPageCtrl, *qobject_cast<QWidget *>(object), s);
+        } else if (auto *widget = qobject_cast<QWidget *>(object)) {
+            ApplyToWidget(*widget, s);
+        }
+    }
+    const TControlState &volt = state[TPanelControl::RadioGpVolt];
+    if (volt.Index) {
+        if (QAbstractButton *button = form_.RadioGpVoltGroup->button(*volt.Index)) button->setChecked(true);
+    }
+}
+
+TOptionBoxStates TProgrammerVQx::OptionBoxStates() const {
+    const TMainVQX4Form &f = form_;
+    TOptionBoxStates b;
+    b.ChkBoxLockBug = f.ChkBoxLockBug->isChecked();
+    b.ChkBoxLockPag = f.ChkBoxLockPag->isChecked();
+    b.ChkBoxDisHWP = f.ChkBoxDisHWP->isChecked();
+    b.ChkBoxEnWtUICR = f.ChkBoxEnWtUICR->isChecked();
+    b.CheckBoxNVM = f.CheckBoxNVM->isChecked();
+    b.CheckBoxHWD = f.CheckBoxHWD->isChecked();
+    b.ComBoxNUPP = f.ComBoxNUPP->currentIndex();
+    return b;
+}
+
+void TProgrammerVQx::ApplyOptionUpdate(const TOptionUpdate &update) {
+    if (update.ChkBoxLockBug) form_.ChkBoxLockBug->setChecked(*update.ChkBoxLockBug);
+    if (update.ChkBoxEnWtUICR) form_.ChkBoxEnWtUICR->setChecked(*update.ChkBoxEnWtUICR);
+    if (update.HexViewerRow) {
+        const std::uint32_t first = *update.HexViewerRow * kImageRowBytes;
+        RepaintFlashBytes(first, first + kImageRowBytes - 1);
+    }
+    if (update.FlashChecksums) ShowFlashChecksums(update.FlashChecksums->Start, update.FlashChecksums->End);
+    if (update.ShowUICRGrid) ShowUICRGrid();
+    if (update.ShowCCFGGrid) ShowCCFGGrid();
+}
+
+// Control settings
+
+bool TProgrammerVQx::CollectControlSettings() {
+    return quenby::CollectControlSettings(ControlPanelState(), [this] { return ApplySNSettings(); });
+}
+
+void TProgrammerVQx::ComposeUICRWords() { quenby::ComposeUICRWords(); }
+
+TControlPanelState TProgrammerVQx::ControlPanelState() const {
+    const TMainVQX4Form &f = form_;
+    TControlPanelState p;
+    p.SpinEditPwr = f.SpinEditPwr->value();
+    p.ComBoxSpdCLK = f.ComBoxSpdCLK->currentIndex();
+    p.SpinEditIn = f.SpinEditIn->value();
+    p.SpinEditOut = f.SpinEditOut->value();
+    p.CheckBoxAut = f.CheckBoxAut->isChecked();
+    p.RadioGpVolt = f.RadioGpVoltGroup->checkedId();
+    p.ChkBoxDelay = f.ChkBoxDelay->isChecked();
+    p.ChkBoxSNxOTP = f.ChkBoxSNxOTP->isChecked();
+    p.SNOrderChk = f.SNOrderChk->isChecked();
+    p.ChkBoxBLDrv = f.ChkBoxBLDrv->isChecked();
+    p.ChkBoxNotBlk = f.ChkBoxNotBlk->isChecked();
+    p.ChkBoxErsRST = f.ChkBoxErsRST->isChecked();
+    p.ChkBoxShutPow = f.ChkBoxShutPow->isChecked();
+    p.ChkBoxStrChip = f.ChkBoxStrChip->isChecked();
+    p.ChkBoxDisHWP = f.ChkBoxDisHWP->isChecked();
+    p.CheckBoxCtrl = f.CheckBoxCtrl->isChecked();
+    p.SpinEditNum = f.SpinEditNum->value();
+    p.CheckBoxNVM = f.CheckBoxNVM->isChecked();
+    p.ChkBoxEnSNC = f.ChkBoxEnSNC->isChecked();
+    return p;
 }
 
 }  // namespace quenby

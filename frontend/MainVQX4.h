@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -12,9 +13,13 @@
 #include <functional>
 #include <memory>
 
+#include "chip/HdlChipSett.h"
+#include "frontend/ChipOptions.h"
+#include "frontend/ControlSettings.h"
 #include "frontend/DataViews.h"
 #include "frontend/DeviceSearch.h"
 #include "frontend/MainVQX4Form.h"
+#include "frontend/SerialNumbers.h"
 #include "frontend/StartUp.h"
 #include "frontend/WidgetHooks.h"
 #include "link/EngineWindow.h"
@@ -25,6 +30,8 @@ class QCloseEvent;
 namespace quenby {
 
 class HexTableModel;
+class TChipSeltForm;
+class TConfigSNForm;
 
 // The application's title and the window's caption.
 inline constexpr char kApplicationTitle[] = "Quenby310VQ Wireless Flash Programmer";
@@ -71,6 +78,21 @@ public slots:
     void ShowNVRGrid() { views_->ShowNVRGrid(); }
     void RefreshFlashGridRows(std::uint32_t address) { views_->RefreshFlashGridRows(address); }
 
+    // Chip options
+    // Lays the option panel out for the chosen chip.
+    void ShowChipOptions() { ApplyOptionPanel(quenby::ShowChipOptions(CurrentPanelChip())); }
+    // Encodes the option boxes into the option buffer, the lock row and the option variables.
+    void ApplyOptionsToConfig() { ApplyOptionUpdate(quenby::ApplyOptionsToConfig(OptionBoxStates())); }
+    // Reads a loaded Nordic UICR back into the option variables and boxes.
+    void ReadOptionsFromConfig() { ApplyOptionUpdate(quenby::ReadOptionsFromConfig()); }
+
+    // Control settings
+    // Reads the option controls into the settings variables before a command or a project save;
+    // false when a serial-number text was no number: the command must not start.
+    bool CollectControlSettings();
+    // The nRF52 UICR words of the option buffer from the option variables.
+    void ComposeUICRWords();
+
     // Receive and hang-up events of the twelve serial components, channel 0 (SPxComm1) to 11
     // (SPxCommC).
     void SPxComm1ReceiveData(TComm *, const std::uint8_t *b, std::uint16_t n) { HandleChannelRxData(b, n, 0); }
@@ -98,14 +120,52 @@ public slots:
     void SPxCommBRequestHangup(TComm *) { ChannelHangup(10); }
     void SPxCommCRequestHangup(TComm *) { ChannelHangup(11); }
 
+    // Serial numbers
+    void CheckBoxSNClick();
+    void ChkBoxSNDPClick();
+    void ChkBoxStrSNClick();
+    // Bound to CheckBoxCtrl and ChkBoxNotBlk.
+    void CheckBoxCtrlClick();
+    void ButtonSNCFGClick();
+
+public:
+    // The S/N settings from the S/N controls, before every command; false when a text was not a
+    // number (shown, nothing changed): the command must stop.
+    bool ApplySNSettings();
+    // The on-line S/N into its buffer before Auto and Program; false when refused (shown and
+    // logged, nothing written): the command must stop.
+    bool PlaceOnlineSN();
+    void StepOnlineSerialNumber() override;
+    // The constant dialog ButtonSNCFG opens; the window does not own it.
+    void SetConfigSNForm(TConfigSNForm *form);
+    TSnControls SnControls() const;
+
+private:
+    void ConnectSerialNumberControls();
+    std::unique_ptr<ISnViews> snViews_;
+    QPointer<TConfigSNForm> configSNForm_;
+
 public:
     // What the engine asks of the window.
-    void StepOnlineSerialNumber() override {}
     void ShowOnlineCounter(const QString &text) override;
     void ShowInfoPanel(const QString &caption) override;
     void EnableGauge(int channel) override;
     bool WriteUicrBoxChecked() const override;
     void RefreshView(TEngineView view) override;
+
+    // Chip options
+    // Names chosen chips in this window's chip box and lays the panel out after each choice.
+    void AttachChipForm(TChipSeltForm &form);
+    // Sets the option-panel controls as `state` gives them; empty fields leave a control alone.
+    void ApplyOptionPanel(const TOptionPanelState &state);
+    // The option boxes the encoder reads.
+    TOptionBoxStates OptionBoxStates() const;
+    // Sets the boxes an encoder routine decided, then runs the redraws it asked for.
+    void ApplyOptionUpdate(const TOptionUpdate &update);
+
+    // Control settings
+    // The option controls as they stand.
+    TControlPanelState ControlPanelState() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

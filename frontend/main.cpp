@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "chip/ChipSeltVQ.h"
+#include "frontend/ConfigSN.h"
 #include "frontend/MainVQX4.h"
 #include "frontend/QtPrompts.h"
 #include "frontend/SignalClose.h"
@@ -16,9 +17,12 @@ int main(int argc, char **argv) {
 
     quenby::TProgrammerVQx programmerVQx;
     quenby::TChipSeltForm chipSeltForm(&programmerVQx);
+    quenby::TConfigSNForm configSNForm(&programmerVQx);
+    programmerVQx.SetConfigSNForm(&configSNForm);
     quenby::TQtPrompts prompts(&programmerVQx);
     quenby::SetPrompts(&prompts);
     quenby::TSignalClose signalClose([&programmerVQx] { programmerVQx.SpdBtnExitClick(); });
+    programmerVQx.AttachChipForm(chipSeltForm);
 
     programmerVQx.show();
     // Start-up runs from the event loop once the window is up, and only once.
