@@ -9,6 +9,7 @@
 #include "link/EngineEdition.h"
 #include "link/EngineWindow.h"
 #include "link/FrameLayer.h"
+#include "link/HdlReadBack.h"
 #include "link/HdlRxInfoPkt.h"
 #include "link/LogLines.h"
 #include "link/TextFormat.h"
@@ -202,10 +203,6 @@ void ReportChecksumMismatch(std::uint16_t len, int channel) {
 
 // ---- Dispatch ---------------------------------------------------------------------------------
 
-// Read-back replies (steps 16, 19, 21, 32 and 77) belong to the read-back unit, which plugs in
-// here; until it exists no read is handled, so the operation ends as failed.
-void DispatchReadBackReply(std::uint8_t, std::uint16_t, int channel) { EndChannelOp(true, channel); }
-
 // Replies during a box firmware upgrade (step 160) belong to the upgrade unit, which plugs in
 // here; until it exists no upgrade can start, so a stray reply ends the operation as failed.
 void DispatchFirmwareUpgradeReply(std::uint8_t, std::uint16_t, int channel) { EndChannelOp(true, channel); }
@@ -228,11 +225,11 @@ constexpr std::array<TStepHandler, 17> kStepHandlers{{
     {stProtectedWrite, [](std::uint8_t s, std::uint16_t, int ch) { HandleProtectedWriteReply(s, ch); }},
     {stMxdNvrWrite, [](std::uint8_t s, std::uint16_t, int ch) { HandleMxdNvrWriteReply(s, ch); }},
     {stNvmWrite, [](std::uint8_t s, std::uint16_t, int ch) { HandleNvmWriteReply(s, ch); }},
-    {stReadFlash, DispatchReadBackReply},
-    {stReadChipId, DispatchReadBackReply},
-    {stReadChipInfo, DispatchReadBackReply},
-    {stReadNvm, DispatchReadBackReply},
-    {stReadAddress, DispatchReadBackReply},
+    {stReadFlash, HandleReadFlashReply},
+    {stReadChipId, HandleChipIdReply},
+    {stReadChipInfo, HandleChipInfoReply},
+    {stReadNvm, HandleReadNvmReply},
+    {stReadAddress, HandleReadAddressReply},
     {stBarcodeWrite, IgnoreBarcodeWriteReply},
     {stFirmwareUpgrade, DispatchFirmwareUpgradeReply},
     {stIdle, nullptr},
