@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "link/ChannelCommands.h"
 #include "link/CmdPackets.h"
 #include "link/EngineEdition.h"
 #include "link/LogLines.h"
@@ -205,30 +206,9 @@ bool EngineRig::SyncWithBox(int channel) {
     return WaitUntil([&] { return ChannelMessages(log, channel).contains(expected); }, std::chrono::seconds(10));
 }
 
-void EngineRig::StartDownload(int channel) {
-    gRxAccumLen[channel] = 0;
-    gChannelStep[channel] = stDownload;
-    BeginChannelOp(static_cast<std::uint16_t>(gFlashSizeKB + 2), channel);
-    SendNextDownloadPacket(channel);
-}
+void EngineRig::StartDownload(int channel) { EXPECT_TRUE(StartChannelDownload(channel)) << "channel " << channel; }
 
-void EngineRig::StartAuto(int channel) {
-    gRxAccumLen[channel] = 0;
-    gChannelAuto[channel] = 1;
-    if (gChipIsOtp == 1) {
-        gChannelStep[channel] = stProgram;
-        BeginChannelOp(gFlashSizeKB, channel);
-        SendProgramBlock(cmdProgramBlock, 0, gFlashStart, channel, kDataBlockLen);
-    } else if (gChipFamily == '#' && gChipSeries == 0x70) {
-        gChannelStep[channel] = stErase;
-        BeginChannelOp(500, channel);
-        SendCmdWithSettings(cmdOperation, opErase, channel);
-    } else {
-        gChannelStep[channel] = stBlankCheck;
-        BeginChannelOp(1000, channel);
-        SendCmdWithSettings(cmdOperation, opBlankCheck, channel);
-    }
-}
+void EngineRig::StartAuto(int channel) { EXPECT_TRUE(StartChannelAuto(channel)) << "channel " << channel; }
 
 void EngineRig::StartSingle(std::uint8_t step, std::uint16_t gaugeMax, int channel, bool (*send)(int)) {
     gRxAccumLen[channel] = 0;

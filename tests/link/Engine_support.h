@@ -133,9 +133,9 @@ protected:
     // everything the box sent before has been handled.
     bool SyncWithBox(int channel);
 
-    // What the Download command does for one channel.
+    // The Download command's start of one present idle channel.
     void StartDownload(int channel);
-    // What Auto Program does for one channel (first step by the chip).
+    // Auto Program's first step on one present idle channel (chosen by the chip).
     void StartAuto(int channel);
     // A single operation: step, arm, then `send`.
     void StartSingle(std::uint8_t step, std::uint16_t gaugeMax, int channel, bool (*send)(int));
