@@ -18,6 +18,7 @@
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/ScriptedPrompts.h"
+#include "tests/link/Engine_support.h"
 
 namespace quenby::test {
 namespace {
@@ -84,21 +85,6 @@ protected:
         ModelFixture::TearDown();
     }
     void Run(TProgCommand command) { RunProgCommand(command, hooks); }
-    // A channel in the middle of an Auto sequence, with a reply half received.
-    static void MakeBusy(int channel) {
-        gChannelBusy[channel] = 1;
-        gChannelAuto[channel] = 1;
-        gChannelStep[channel] = stProgram;
-        gChannelTimeout[channel] = 321;
-        gRxAccumLen[channel] = 77;
-    }
-    static void ExpectUntouchedBusy(int channel) {
-        EXPECT_EQ(gChannelBusy[channel], 1);
-        EXPECT_EQ(gChannelAuto[channel], 1);
-        EXPECT_EQ(gChannelStep[channel], stProgram);
-        EXPECT_EQ(gChannelTimeout[channel], 321);
-        EXPECT_EQ(gRxAccumLen[channel], 77);
-    }
     static int BusyCount() {
         int n = 0;
         for (int ch = 0; ch < kChannelSlots; ++ch) n += gChannelBusy[ch];
@@ -207,9 +193,9 @@ TEST_P(CommandTableTest, MissingFileOrChipShowsItsMessageAndChangesNothing) {
 // Channels 1 and 3 (slots 0 and 2) idle, channel 2 (slot 1) busy in an Auto sequence.
 TEST_P(CommandTableTest, BusyChannelKeepsItsOperation) {
     const TCommandCase &c = GetParam();
-    MakeBusy(1);
+    MakeBusyInAuto(1);
     Run(c.Command);
-    ExpectUntouchedBusy(1);
+    ExpectBusyInAutoUntouched(1);
     EXPECT_EQ(gChannelStep[0], c.Step);
     EXPECT_EQ(gChannelBusy[2], c.AllChannels ? 1 : 0);
 }
@@ -226,10 +212,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTableTest, ::testing::ValuesIn(kComman
                          [](const auto &info) { return std::string(info.param.Name); });
 
 TEST_F(ProgCommandsTest, EveryChannelBusyAddsTheConnectLine) {
-    for (int ch = 0; ch < 3; ++ch) MakeBusy(ch);
+    for (int ch = 0; ch < 3; ++ch) MakeBusyInAuto(ch);
     Run(TProgCommand::Erase);
     EXPECT_EQ(trail.Trail, "mACX");
-    for (int ch = 0; ch < 3; ++ch) ExpectUntouchedBusy(ch);
+    for (int ch = 0; ch < 3; ++ch) ExpectBusyInAutoUntouched(ch);
 }
 
 TEST_F(ProgCommandsTest, ChannelsBeyondTheListedCountAreNotStarted) {
@@ -274,11 +260,11 @@ TEST_F(ProgCommandsTest, SingleChannelReadsNeedChannelOnePresentAndIdle) {
         EXPECT_EQ(BusyCount(), 0);
 
         gChannelPresent[0] = 1;
-        MakeBusy(0);
+        MakeBusyInAuto(0);
         trail.Trail.clear();
         Run(command);
         EXPECT_EQ(trail.Trail, "") << "a busy box finishes its operation";
-        ExpectUntouchedBusy(0);
+        ExpectBusyInAutoUntouched(0);
         gChannelBusy[0] = 0;
     }
 }

@@ -13,6 +13,7 @@
 #include "link/DefinVQX4.h"
 #include "link/LogLines.h"
 #include "tests/common/ModelFixture.h"
+#include "tests/link/Engine_support.h"
 
 namespace quenby::test {
 namespace {
@@ -41,25 +42,6 @@ protected:
             gChannelPresent[ch] = 1;
             gChannelStep[ch] = stIdle;
         }
-    }
-    // A channel in the middle of an Auto sequence, with a reply half received.
-    static void MakeBusy(int channel) {
-        gChannelBusy[channel] = 1;
-        gChannelAuto[channel] = 1;
-        gChannelStep[channel] = stProgram;
-        gChannelTimeout[channel] = 321;
-        gChannelBlockIndex[channel] = 40;
-        gRxAccumLen[channel] = 77;
-        gTxFrameBuf[channel][0] = 0x95;
-    }
-    static void ExpectUntouchedBusy(int channel) {
-        EXPECT_EQ(gChannelBusy[channel], 1);
-        EXPECT_EQ(gChannelAuto[channel], 1);
-        EXPECT_EQ(gChannelStep[channel], stProgram);
-        EXPECT_EQ(gChannelTimeout[channel], 321);
-        EXPECT_EQ(gChannelBlockIndex[channel], 40);
-        EXPECT_EQ(gRxAccumLen[channel], 77);
-        EXPECT_EQ(PacketCmd(channel), 0x95);
     }
 };
 
@@ -152,7 +134,7 @@ TEST_F(ChannelCommandsTest, AbsentOrBusyChannelIsRefusedAndLeftAlone) {
         StartChannelErase,           StartChannelProgram,      StartChannelVerify,
         StartChannelReadChipId,      StartChannelReadChipInfo, StartChannelWriteUicr,
         StartChannelWriteProtection, StartChannelWriteNvm};
-    MakeBusy(1);
+    MakeBusyInAuto(1);
     gChannelPresent[3] = 0;
     gRxAccumLen[3] = 5;
     gChannelAuto[3] = 1;
@@ -162,7 +144,7 @@ TEST_F(ChannelCommandsTest, AbsentOrBusyChannelIsRefusedAndLeftAlone) {
         EXPECT_FALSE(start(-1));
         EXPECT_FALSE(start(kChannelCountMax));
     }
-    ExpectUntouchedBusy(1);
+    ExpectBusyInAutoUntouched(1);
     EXPECT_EQ(gChannelBusy[3], 0);
     EXPECT_EQ(gChannelStep[3], stIdle);
     EXPECT_EQ(gRxAccumLen[3], 5);
@@ -172,7 +154,7 @@ TEST_F(ChannelCommandsTest, AbsentOrBusyChannelIsRefusedAndLeftAlone) {
 
 // Channels 1 and 3 (slots 0 and 2) idle, channel 2 (slot 1) busy, channel 4 absent.
 TEST_F(ChannelCommandsTest, LoopStartsOnlyPresentIdleChannelsBelowTheCount) {
-    MakeBusy(1);
+    MakeBusyInAuto(1);
     gChannelPresent[3] = 0;
     gChannelPresent[4] = 1;  // present, but beyond the channel count
     EXPECT_EQ(StartPresentIdleChannels(StartChannelBlankCheck, gChannelCount), 2);
@@ -180,7 +162,7 @@ TEST_F(ChannelCommandsTest, LoopStartsOnlyPresentIdleChannelsBelowTheCount) {
         EXPECT_EQ(gChannelBusy[ch], 1) << "channel " << ch;
         EXPECT_EQ(gChannelStep[ch], stBlankCheck) << "channel " << ch;
     }
-    ExpectUntouchedBusy(1);
+    ExpectBusyInAutoUntouched(1);
     EXPECT_EQ(gChannelBusy[3], 0);
     EXPECT_EQ(gChannelBusy[4], 0);
     EXPECT_EQ(Messages(log), (QStringList{"Chip 1 : Do chip blank checking......",
@@ -191,10 +173,10 @@ TEST_F(ChannelCommandsTest, LoopStartsOnlyPresentIdleChannelsBelowTheCount) {
 // half-received reply: the sequence goes on to program the chip.
 TEST_F(ChannelCommandsTest, WriteCommandsLeaveTheBusyChannelsAutoSequenceRunning) {
     for (auto start : {StartChannelWriteUicr, StartChannelWriteProtection, StartChannelWriteNvm}) {
-        MakeBusy(1);
+        MakeBusyInAuto(1);
         gChannelBusy[0] = gChannelBusy[2] = 0;
         EXPECT_EQ(StartPresentIdleChannels(start, 3), 2);
-        ExpectUntouchedBusy(1);
+        ExpectBusyInAutoUntouched(1);
     }
 }
 
@@ -202,7 +184,7 @@ TEST_F(ChannelCommandsTest, NoChannelOrAllBusyCountsNone) {
     gChannelCount = 0;
     EXPECT_EQ(StartPresentIdleChannels(StartChannelErase, gChannelCount), 0);
     gChannelCount = 4;
-    for (int ch = 0; ch < 4; ++ch) MakeBusy(ch);
+    for (int ch = 0; ch < 4; ++ch) MakeBusyInAuto(ch);
     EXPECT_EQ(StartPresentIdleChannels(StartChannelErase, gChannelCount), 0);
     EXPECT_TRUE(log.Lines().isEmpty());
 }

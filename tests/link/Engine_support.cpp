@@ -72,6 +72,26 @@ void LoadTestChip(const TTestChip &chip) {
     for (std::size_t i = 0; i < 4096; ++i) gConfigBuf[i] = static_cast<std::uint8_t>(0xC0 + i * 13);
 }
 
+void MakeBusyInAuto(int channel) {
+    gChannelBusy[channel] = 1;
+    gChannelAuto[channel] = 1;
+    gChannelStep[channel] = stProgram;
+    gChannelTimeout[channel] = 321;
+    gChannelBlockIndex[channel] = 40;
+    gRxAccumLen[channel] = 77;
+    gTxFrameBuf[channel][0] = cmdProgramBlock;
+}
+
+void ExpectBusyInAutoUntouched(int channel) {
+    EXPECT_EQ(gChannelBusy[channel], 1) << "channel " << channel;
+    EXPECT_EQ(gChannelAuto[channel], 1) << "channel " << channel;
+    EXPECT_EQ(gChannelStep[channel], stProgram) << "channel " << channel;
+    EXPECT_EQ(gChannelTimeout[channel], 321) << "channel " << channel;
+    EXPECT_EQ(gChannelBlockIndex[channel], 40) << "channel " << channel;
+    EXPECT_EQ(gRxAccumLen[channel], 77) << "channel " << channel;
+    EXPECT_EQ(gTxFrameBuf[channel][0], cmdProgramBlock) << "channel " << channel;
+}
+
 boxsim::TFault StatusOn(int cmd, int param, std::uint8_t status) {
     return boxsim::TFault{.kind = boxsim::TFaultKind::Status, .cmd = cmd, .param = param, .status = status};
 }
@@ -206,7 +226,9 @@ bool EngineRig::SyncWithBox(int channel) {
     return WaitUntil([&] { return ChannelMessages(log, channel).contains(expected); }, std::chrono::seconds(10));
 }
 
-void EngineRig::StartDownload(int channel) { EXPECT_TRUE(StartChannelDownload(channel)) << "channel " << channel; }
+void EngineRig::StartDownload(int channel) {
+    EXPECT_TRUE(StartChannelDownload(channel)) << "channel " << channel;
+}
 
 void EngineRig::StartAuto(int channel) { EXPECT_TRUE(StartChannelAuto(channel)) << "channel " << channel; }
 

@@ -83,6 +83,12 @@ public:
     bool UicrBoxChecked = false;
 };
 
+// Puts `channel` in the middle of an Auto sequence's programming with a reply half received:
+// busy, Auto, step 7, time-out 321, block 40, 77 bytes received, a program block last built.
+void MakeBusyInAuto(int channel);
+// Expects `channel` exactly as MakeBusyInAuto left it.
+void ExpectBusyInAutoUntouched(int channel);
+
 // What the chip in a box's socket is like.
 enum class TChipState { Blank, NotBlank, Protected };
 
