@@ -157,7 +157,7 @@ bool StartChannelWriteNvm(int channel) { return StartWrite(StartWriteNvm, channe
 
 int StartPresentIdleChannels(bool (*starter)(int channel), int channelCount) {
     int count = 0;
-    for (int ch = 0; ch < channelCount && ch < kChannelCountMax; ++ch) {
+    for (int ch = 0; ch < channelCount; ++ch) {
         if (!ChannelPresentIdle(ch)) continue;
         ++count;
         starter(ch);

@@ -135,6 +135,7 @@ TEST_F(ChannelCommandsTest, AbsentOrBusyChannelIsRefusedAndLeftAlone) {
         StartChannelReadChipId,      StartChannelReadChipInfo, StartChannelWriteUicr,
         StartChannelWriteProtection, StartChannelWriteNvm};
     MakeBusyInAuto(1);
+    gChannelPresent[kChannelCountMax] = 1;  // the spare slot behind the last channel
     gChannelPresent[3] = 0;
     gRxAccumLen[3] = 5;
     gChannelAuto[3] = 1;
@@ -146,6 +147,7 @@ TEST_F(ChannelCommandsTest, AbsentOrBusyChannelIsRefusedAndLeftAlone) {
     }
     ExpectBusyInAutoUntouched(1);
     EXPECT_EQ(gChannelBusy[3], 0);
+    EXPECT_EQ(gChannelBusy[kChannelCountMax], 0);
     EXPECT_EQ(gChannelStep[3], stIdle);
     EXPECT_EQ(gRxAccumLen[3], 5);
     EXPECT_EQ(gChannelAuto[3], 1);
@@ -195,6 +197,12 @@ TEST_F(ChannelCommandsTest, ChannelCountAboveTwelveStopsAtTheLastChannel) {
     EXPECT_EQ(gChannelBusy[kChannelCountMax], 0);
 }
 
+struct TAutoChip {
+    std::uint8_t Family;
+    std::uint8_t Series;
+    bool Otp;
+};
+
 struct TRangeCase {
     const char *Name;
     std::uint32_t FlashStart;
@@ -210,24 +218,34 @@ TEST_P(ImageRangeTest, CommandsThatSendTheImageRefuseAFlashPastTheBuffer) {
     const TRangeCase &c = GetParam();
     gFlashStart = c.FlashStart;
     gFlashSizeKB = c.FlashKB;
-    for (auto start : {StartChannelDownload, StartChannelProgram, StartChannelAuto}) {
-        gChannelBusy[0] = 0;
-        log.Clear();
-        EXPECT_EQ(start(0), c.Fits);
-        EXPECT_EQ(gChannelBusy[0], c.Fits ? 1 : 0);
-        if (!c.Fits) {
-            EXPECT_EQ(Messages(log), QStringList{"C1: Image address is out of buffer!"});
+    // Auto programs later whichever step it starts with.
+    const TAutoChip autoChips[] = {{'$', 0x10, false}, {'$', 0x10, true}, {'#', 0x70, false}};
+    for (const TAutoChip &chip : autoChips) {
+        gChipFamily = chip.Family;
+        gChipSeries = chip.Series;
+        gChipIsOtp = chip.Otp ? 1 : 0;
+        for (auto start : {StartChannelDownload, StartChannelProgram, StartChannelAuto}) {
+            gChannelBusy[0] = 0;
+            log.Clear();
+            EXPECT_EQ(start(0), c.Fits);
+            EXPECT_EQ(gChannelBusy[0], c.Fits ? 1 : 0);
+            if (!c.Fits) {
+                EXPECT_EQ(Messages(log), QStringList{"C1: Image address is out of buffer!"});
+            }
         }
     }
-    // Erase and blank check read no image.
-    gChannelBusy[0] = 0;
-    EXPECT_TRUE(StartChannelErase(0));
+    for (auto start : {StartChannelErase, StartChannelBlankCheck, StartChannelVerify}) {
+        gChannelBusy[0] = 0;
+        EXPECT_TRUE(start(0)) << "reads no image";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, ImageRangeTest,
                          ::testing::Values(TRangeCase{"LastBlockEndsAtTheBuffersEnd", 0x100000, 1024, true},
                                            TRangeCase{"OddSizeStillFillsItsLastBlock", 0x100000, 1021, true},
                                            TRangeCase{"OneBlockPastTheEnd", 0x100000, 1025, false},
+                                           TRangeCase{"LastBlockPastTheEndByAKilobyte", 0x100400, 1024,
+                                                      false},
                                            TRangeCase{"FlashStartItselfPastTheEnd", 0x300000, 4, false},
                                            TRangeCase{"NoFlashSizeSendsOneBlock", 0x1FF000 + 16, 0, true},
                                            TRangeCase{"OneBlockFromTheLastFullRow", 0x1FF000 + 17, 0, true},
