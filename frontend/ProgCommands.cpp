@@ -15,13 +15,14 @@ namespace {
 
 // Preparation steps, run in the order a command lists them.
 enum class TPrep : std::uint8_t {
-    End,           // ends a list
-    MemoLine,      // an empty line in the log memo
-    ApplyOptions,  // ApplyOptionsToConfig
-    UicrIfDirty,   // ShowUICRGrid while gUicrViewDirty
-    Collect,       // CollectControlSettings
-    PlaceSN,       // PlaceOnlineSN
-    Heading,       // the command's own memo line
+    End,            // ends a list
+    MemoLine,       // an empty line in the log memo
+    ApplyOptions,   // ApplyOptionsToConfig
+    UicrIfDirty,    // ShowUICRGrid while gUicrViewDirty
+    Collect,        // CollectControlSettings
+    PlaceSN,        // PlaceOnlineSN
+    MemoryHeading,  // kReadChipMemoryLine in the log memo
+    NvmHeading,     // kReadNvmLine in the log memo
 };
 
 // Which channels a command addresses.
@@ -34,122 +35,45 @@ struct TCommandRow {
     TProgCommand Command;
     bool FocusFirst;  // takes the focus off the edits before the guards
     bool NeedsFile;
-    std::array<TPrep, 5> Prep;
+    std::array<TPrep, 5> Prep;  // in order
     TChannels Channels;
     bool (*Start)(int channel);
-    const char *Heading;
     bool ReportsNoChannel;
 };
 
 using P = TPrep;
-constexpr P kEnd = P::End;
+using C = TProgCommand;
+using TPrepList = std::array<TPrep, 5>;
+constexpr TChannels kListed = TChannels::Listed;
+constexpr TChannels kChannel1 = TChannels::Channel1;
 
+// Preparation lists; each ends at its first End, the value of the entries left out.
+constexpr TPrepList kDownloadPrep{P::ApplyOptions, P::UicrIfDirty, P::Collect};
+constexpr TPrepList kProgramPrep{P::ApplyOptions, P::UicrIfDirty, P::Collect, P::PlaceSN, P::MemoLine};
+constexpr TPrepList kChipOpPrep{P::MemoLine, P::ApplyOptions, P::Collect};
+constexpr TPrepList kWritePrep{P::ApplyOptions, P::Collect, P::MemoLine};
+constexpr TPrepList kReadPrep{P::MemoLine, P::Collect};
+constexpr TPrepList kReadMemoryPrep{P::Collect, P::MemoLine, P::MemoryHeading};
+constexpr TPrepList kReadNvmPrep{P::MemoLine, P::NvmHeading, P::Collect};
+
+// clang-format off
 constexpr std::array<TCommandRow, 13> kCommands{{
-    {TProgCommand::Download,
-     false,
-     true,
-     {P::ApplyOptions, P::UicrIfDirty, P::Collect, kEnd},
-     TChannels::Listed,
-     StartChannelDownload,
-     nullptr,
-     false},
-    {TProgCommand::AutoProgram,
-     true,
-     true,
-     {P::ApplyOptions, P::UicrIfDirty, P::Collect, P::PlaceSN, P::MemoLine},
-     TChannels::Listed,
-     StartChannelAuto,
-     nullptr,
-     true},
-    {TProgCommand::BlankCheck,
-     false,
-     false,
-     {P::MemoLine, P::ApplyOptions, P::Collect, kEnd},
-     TChannels::Listed,
-     StartChannelBlankCheck,
-     nullptr,
-     true},
-    {TProgCommand::Erase,
-     false,
-     false,
-     {P::MemoLine, P::ApplyOptions, P::Collect, kEnd},
-     TChannels::Listed,
-     StartChannelErase,
-     nullptr,
-     true},
-    {TProgCommand::Program,
-     false,
-     true,
-     {P::ApplyOptions, P::UicrIfDirty, P::Collect, P::PlaceSN, P::MemoLine},
-     TChannels::Listed,
-     StartChannelProgram,
-     nullptr,
-     true},
-    {TProgCommand::Verify,
-     false,
-     true,
-     {P::ApplyOptions, P::Collect, P::MemoLine, kEnd},
-     TChannels::Listed,
-     StartChannelVerify,
-     nullptr,
-     true},
-    {TProgCommand::WriteUicr,
-     false,
-     false,
-     {P::ApplyOptions, P::Collect, P::MemoLine, kEnd},
-     TChannels::Listed,
-     StartChannelWriteUicr,
-     nullptr,
-     true},
-    {TProgCommand::WriteProtection,
-     false,
-     false,
-     {P::ApplyOptions, P::Collect, P::MemoLine, kEnd},
-     TChannels::Listed,
-     StartChannelWriteProtection,
-     nullptr,
-     true},
-    {TProgCommand::WriteNvm,
-     false,
-     true,
-     {P::ApplyOptions, P::Collect, P::MemoLine, kEnd},
-     TChannels::Listed,
-     StartChannelWriteNvm,
-     nullptr,
-     true},
-    {TProgCommand::ReadChipId,
-     false,
-     false,
-     {P::MemoLine, P::Collect, kEnd},
-     TChannels::Listed,
-     StartChannelReadChipId,
-     nullptr,
-     true},
-    {TProgCommand::ReadChipInfo,
-     false,
-     false,
-     {P::MemoLine, P::Collect, kEnd},
-     TChannels::Listed,
-     StartChannelReadChipInfo,
-     nullptr,
-     true},
-    {TProgCommand::ReadChipMemory,
-     false,
-     false,
-     {P::Collect, P::MemoLine, P::Heading, kEnd},
-     TChannels::Channel1,
-     StartReadFlash,
-     kReadChipMemoryLine,
-     true},
-    {TProgCommand::ReadNvm,
-     false,
-     false,
-     {P::MemoLine, P::Heading, P::Collect, kEnd},
-     TChannels::Channel1,
-     StartReadNvm,
-     kReadNvmLine,
-     true},
+    // command          focus  file   preparation      channels   starter                      no-channel line
+    {C::Download,       false, true,  kDownloadPrep,   kListed,   StartChannelDownload,        false},
+    {C::AutoProgram,    true,  true,  kProgramPrep,    kListed,   StartChannelAuto,            true},
+    {C::BlankCheck,     false, false, kChipOpPrep,     kListed,   StartChannelBlankCheck,      true},
+    {C::Erase,          false, false, kChipOpPrep,     kListed,   StartChannelErase,           true},
+    {C::Program,        false, true,  kProgramPrep,    kListed,   StartChannelProgram,         true},
+    {C::Verify,         false, true,  kWritePrep,      kListed,   StartChannelVerify,          true},
+    {C::WriteUicr,      false, false, kWritePrep,      kListed,   StartChannelWriteUicr,       true},
+    {C::WriteProtection, false, false, kWritePrep,      kListed,   StartChannelWriteProtection, true},
+    {C::WriteNvm,       false, true,  kWritePrep,      kListed,   StartChannelWriteNvm,        true},
+    {C::ReadChipId,     false, false, kReadPrep,       kListed,   StartChannelReadChipId,      true},
+    {C::ReadChipInfo,   false, false, kReadPrep,       kListed,   StartChannelReadChipInfo,    true},
+    {C::ReadChipMemory, false, false, kReadMemoryPrep, kChannel1, StartReadFlash,              true},
+    {C::ReadNvm,        false, false, kReadNvmPrep,    kChannel1, StartReadNvm,                true},
 }};
+// clang-format on
 
 const TCommandRow &RowOf(TProgCommand command) {
     for (const TCommandRow &row : kCommands) {
@@ -175,7 +99,7 @@ bool GuardsPass(const TCommandRow &row) {
 }
 
 // Runs one preparation step; false stops the command.
-bool Prepare(TPrep step, const TCommandRow &row, const TProgCommandHooks &hooks) {
+bool Prepare(TPrep step, const TProgCommandHooks &hooks) {
     switch (step) {
         case TPrep::End:
             return true;
@@ -192,8 +116,11 @@ bool Prepare(TPrep step, const TCommandRow &row, const TProgCommandHooks &hooks)
             return !hooks.CollectControlSettings || hooks.CollectControlSettings();
         case TPrep::PlaceSN:
             return !hooks.PlaceOnlineSN || hooks.PlaceOnlineSN();
-        case TPrep::Heading:
-            AddMemoLine(QString::fromLatin1(row.Heading));
+        case TPrep::MemoryHeading:
+            AddMemoLine(QString::fromLatin1(kReadChipMemoryLine));
+            return true;
+        case TPrep::NvmHeading:
+            AddMemoLine(QString::fromLatin1(kReadNvmLine));
             return true;
     }
     return true;
@@ -202,7 +129,7 @@ bool Prepare(TPrep step, const TCommandRow &row, const TProgCommandHooks &hooks)
 bool PrepareAll(const TCommandRow &row, const TProgCommandHooks &hooks) {
     for (TPrep step : row.Prep) {
         if (step == TPrep::End) break;
-        if (!Prepare(step, row, hooks)) return false;
+        if (!Prepare(step, hooks)) return false;
     }
     return true;
 }
