@@ -1,6 +1,7 @@
 #include "frontend/MainVQX4.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,6 +37,7 @@
 #include "frontend/RunLog.h"
 #include "frontend/SerialEvents.h"
 #include "frontend/Timers.h"
+#include "link/ChannelCommands.h"
 #include "link/DefinVQX4.h"
 #include "link/PortList.h"
 #include "link/SPCOMMA.h"
@@ -83,6 +86,7 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     ConnectSerialEvents();
     ConnectSerialNumberControls();
     ConnectChipLoadingControls();
+    ConnectProgCommands();
     SetEngineWindow(this);
     gBeepHook = &beep_;
     form_.Timer1->start();
@@ -164,6 +168,7 @@ void TProgrammerVQx::Timer2Timer() {
     TStartupTickHooks hooks;
     hooks.FindDevice = [this] { BitBtnFindCOMClick(); };
     hooks.StopTimer = [this] { form_.Timer2->stop(); };
+    hooks.StartChannelDownload = [this](int channel) { StartChannelDownload(channel); };
     Timer2Tick(hooks);
 }
 
@@ -606,6 +611,73 @@ void TProgrammerVQx::ShowLoadView(TLoadView view) {
         case TLoadView::ShowCCFG32Grid:
             return ShowCCFG32Grid();
     }
+// Programming commands
+
+void TProgrammerVQx::ConnectProgCommands() {
+    using TSlot = void (TProgrammerVQx::*)();
+    const std::array<std::pair<QAction *, TSlot>, 13> commands{{
+        {form_.Download1, &TProgrammerVQx::SpdBtnDownLoadClick},
+        {form_.AutoProgram1, &TProgrammerVQx::AutoSpdBtnClick},
+        {form_.ChipBlankCheck1, &TProgrammerVQx::SpdBtnBlankClick},
+        {form_.EraseChip1, &TProgrammerVQx::SpdBtnEraseClick},
+        {form_.Programming1, &TProgrammerVQx::SpdBtnProgClick},
+        {form_.VeriufyDownload1, &TProgrammerVQx::SpdBtnVerifyClick},
+        {form_.WriteChipUICR1, &TProgrammerVQx::WriteChipUICR1Click},
+        {form_.WriteChipProt1, &TProgrammerVQx::WriteChipProt1Click},
+        {form_.WriteChipNVMData1, &TProgrammerVQx::WriteChipNVMData1Click},
+        {form_.ReadFlash1, &TProgrammerVQx::SpeedButtonRDClick},
+        {form_.ReadChipIDInfo1, &TProgrammerVQx::ReadChipIDInfo1Click},
+        {form_.ReadChipInfoMemory1, &TProgrammerVQx::ReadChipInfoMemory1Click},
+        {form_.ReadChipNVMData1, &TProgrammerVQx::ReadChipNVMData1Click},
+    }};
+    for (const auto &[action, slot] : commands) connect(action, &QAction::triggered, this, slot);
+    // Keys are previewed for the whole window, as they reach whichever control has the focus.
+    if (QCoreApplication *app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+void TProgrammerVQx::RunCommand(TProgCommand command) {
+    TProgCommandHooks hooks;
+    hooks.FocusPanel1 = [this] {
+        // A spin box takes its typed text only when it loses the focus, which an inactive window
+        // never reports.
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(focusWidget())) spin->interpretText();
+        form_.Panel1->setFocus();
+    };
+    hooks.ApplyOptionsToConfig = [this] { ApplyOptionsToConfig(); };
+    hooks.ShowUICRGrid = [this] { ShowUICRGrid(); };
+    hooks.CollectControlSettings = [this] { return CollectControlSettings(); };
+    hooks.PlaceOnlineSN = [this] { return PlaceOnlineSN(); };
+    RunProgCommand(command, hooks);
+}
+
+void TProgrammerVQx::SpdBtnDownLoadClick() { RunCommand(TProgCommand::Download); }
+void TProgrammerVQx::StartChannelDownload(int channel) { quenby::StartChannelDownload(channel); }
+void TProgrammerVQx::AutoSpdBtnClick() { RunCommand(TProgCommand::AutoProgram); }
+void TProgrammerVQx::SpdBtnBlankClick() { RunCommand(TProgCommand::BlankCheck); }
+void TProgrammerVQx::SpdBtnEraseClick() { RunCommand(TProgCommand::Erase); }
+void TProgrammerVQx::SpdBtnProgClick() { RunCommand(TProgCommand::Program); }
+void TProgrammerVQx::SpdBtnVerifyClick() { RunCommand(TProgCommand::Verify); }
+void TProgrammerVQx::WriteChipUICR1Click() { RunCommand(TProgCommand::WriteUicr); }
+void TProgrammerVQx::WriteChipProt1Click() { RunCommand(TProgCommand::WriteProtection); }
+void TProgrammerVQx::WriteChipNVMData1Click() { RunCommand(TProgCommand::WriteNvm); }
+void TProgrammerVQx::SpeedButtonRDClick() { RunCommand(TProgCommand::ReadChipMemory); }
+void TProgrammerVQx::ReadChipIDInfo1Click() { RunCommand(TProgCommand::ReadChipId); }
+void TProgrammerVQx::ReadChipInfoMemory1Click() { RunCommand(TProgCommand::ReadChipInfo); }
+void TProgrammerVQx::ReadChipNVMData1Click() { RunCommand(TProgCommand::ReadNvm); }
+
+void TProgrammerVQx::FormKeyPress(int key) {
+    if (KeyStartsAuto(key, form_.AutoSpdBtn->isEnabled())) AutoSpdBtnClick();
+}
+
+bool TProgrammerVQx::eventFilter(QObject *watched, QEvent *event) {
+    // A key travels from the focused control up through its parents, and the application's filter
+    // sees every stop; only its first stop, the window's focused control, counts, so that a key
+    // runs Auto once. Keys of other windows and dialogs have other targets.
+    if (event->type() == QEvent::KeyPress) {
+        QWidget *target = focusWidget() ? focusWidget() : this;
+        if (watched == target) FormKeyPress(static_cast<QKeyEvent *>(event)->key());
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace quenby

@@ -20,6 +20,7 @@
 #include "frontend/DataViews.h"
 #include "frontend/DeviceSearch.h"
 #include "frontend/MainVQX4Form.h"
+#include "frontend/ProgCommands.h"
 #include "frontend/SerialNumbers.h"
 #include "frontend/StartUp.h"
 #include "frontend/WidgetHooks.h"
@@ -188,6 +189,33 @@ public slots:
 
 private:
     void ConnectDataAreaFiles();
+    // Programming commands
+public slots:
+    void SpdBtnDownLoadClick();
+    // Download on one channel (also the start-up tick's command-line download).
+    void StartChannelDownload(int channel);
+    void AutoSpdBtnClick();
+    void SpdBtnBlankClick();
+    void SpdBtnEraseClick();
+    void SpdBtnProgClick();
+    void SpdBtnVerifyClick();
+    void WriteChipUICR1Click();
+    void WriteChipProt1Click();
+    void WriteChipNVMData1Click();
+    void SpeedButtonRDClick();
+    void ReadChipIDInfo1Click();
+    void ReadChipInfoMemory1Click();
+    void ReadChipNVMData1Click();
+    // A key pressed anywhere in the window (seen before its control): space or Enter runs Auto
+    // Program while the Auto button is enabled; the control still gets the key.
+    void FormKeyPress(int key);
+
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void ConnectProgCommands();
+    void RunCommand(TProgCommand command);
 
 public:
     // What the engine asks of the window.

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "link/ChannelCommands.h"
 #include "link/CmdPackets.h"
 #include "link/EngineEdition.h"
 #include "link/LogLines.h"
@@ -69,6 +70,26 @@ void LoadTestChip(const TTestChip &chip) {
         gImageBuf[gFlashStart + i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     }
     for (std::size_t i = 0; i < 4096; ++i) gConfigBuf[i] = static_cast<std::uint8_t>(0xC0 + i * 13);
+}
+
+void MakeBusyInAuto(int channel) {
+    gChannelBusy[channel] = 1;
+    gChannelAuto[channel] = 1;
+    gChannelStep[channel] = stProgram;
+    gChannelTimeout[channel] = 321;
+    gChannelBlockIndex[channel] = 40;
+    gRxAccumLen[channel] = 77;
+    gTxFrameBuf[channel][0] = cmdProgramBlock;
+}
+
+void ExpectBusyInAutoUntouched(int channel) {
+    EXPECT_EQ(gChannelBusy[channel], 1) << "channel " << channel;
+    EXPECT_EQ(gChannelAuto[channel], 1) << "channel " << channel;
+    EXPECT_EQ(gChannelStep[channel], stProgram) << "channel " << channel;
+    EXPECT_EQ(gChannelTimeout[channel], 321) << "channel " << channel;
+    EXPECT_EQ(gChannelBlockIndex[channel], 40) << "channel " << channel;
+    EXPECT_EQ(gRxAccumLen[channel], 77) << "channel " << channel;
+    EXPECT_EQ(gTxFrameBuf[channel][0], cmdProgramBlock) << "channel " << channel;
 }
 
 boxsim::TFault StatusOn(int cmd, int param, std::uint8_t status) {
@@ -206,29 +227,10 @@ bool EngineRig::SyncWithBox(int channel) {
 }
 
 void EngineRig::StartDownload(int channel) {
-    gRxAccumLen[channel] = 0;
-    gChannelStep[channel] = stDownload;
-    BeginChannelOp(static_cast<std::uint16_t>(gFlashSizeKB + 2), channel);
-    SendNextDownloadPacket(channel);
+    EXPECT_TRUE(StartChannelDownload(channel)) << "channel " << channel;
 }
 
-void EngineRig::StartAuto(int channel) {
-    gRxAccumLen[channel] = 0;
-    gChannelAuto[channel] = 1;
-    if (gChipIsOtp == 1) {
-        gChannelStep[channel] = stProgram;
-        BeginChannelOp(gFlashSizeKB, channel);
-        SendProgramBlock(cmdProgramBlock, 0, gFlashStart, channel, kDataBlockLen);
-    } else if (gChipFamily == '#' && gChipSeries == 0x70) {
-        gChannelStep[channel] = stErase;
-        BeginChannelOp(500, channel);
-        SendCmdWithSettings(cmdOperation, opErase, channel);
-    } else {
-        gChannelStep[channel] = stBlankCheck;
-        BeginChannelOp(1000, channel);
-        SendCmdWithSettings(cmdOperation, opBlankCheck, channel);
-    }
-}
+void EngineRig::StartAuto(int channel) { EXPECT_TRUE(StartChannelAuto(channel)) << "channel " << channel; }
 
 void EngineRig::StartSingle(std::uint8_t step, std::uint16_t gaugeMax, int channel, bool (*send)(int)) {
     gRxAccumLen[channel] = 0;

@@ -83,6 +83,12 @@ public:
     bool UicrBoxChecked = false;
 };
 
+// Puts `channel` in the middle of an Auto sequence's programming with a reply half received:
+// busy, Auto, step 7, time-out 321, block 40, 77 bytes received, a program block last built.
+void MakeBusyInAuto(int channel);
+// Expects `channel` exactly as MakeBusyInAuto left it.
+void ExpectBusyInAutoUntouched(int channel);
+
 // What the chip in a box's socket is like.
 enum class TChipState { Blank, NotBlank, Protected };
 
@@ -133,9 +139,9 @@ protected:
     // everything the box sent before has been handled.
     bool SyncWithBox(int channel);
 
-    // What the Download command does for one channel.
+    // The Download command's start of one present idle channel.
     void StartDownload(int channel);
-    // What Auto Program does for one channel (first step by the chip).
+    // Auto Program's first step on one present idle channel (chosen by the chip).
     void StartAuto(int channel);
     // A single operation: step, arm, then `send`.
     void StartSingle(std::uint8_t step, std::uint16_t gaugeMax, int channel, bool (*send)(int));
