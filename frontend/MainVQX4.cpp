@@ -611,6 +611,8 @@ void TProgrammerVQx::ShowLoadView(TLoadView view) {
         case TLoadView::ShowCCFG32Grid:
             return ShowCCFG32Grid();
     }
+}
+
 // Programming commands
 
 void TProgrammerVQx::ConnectProgCommands() {
