@@ -13,7 +13,6 @@
 namespace quenby {
 namespace {
 
-constexpr std::uint8_t kFamilyNordic = '$';
 constexpr std::uint8_t kSeriesOtp = 0x30;
 
 bool IsNordicOtp() { return gChipFamily == kFamilyNordic && gChipSeries == kSeriesOtp; }

@@ -33,7 +33,6 @@ constexpr int kAddrMaxLength = 10;
 constexpr int kDataMaxLength = 255;
 constexpr int kHexItemId = 1;
 
-constexpr std::uint8_t kFamilyOther = '#';
 constexpr std::uint8_t kSeriesMxd = 144;
 constexpr std::uint8_t kMxdOtpSubType = 32;
 
@@ -97,7 +96,7 @@ int TConfigSNForm::ShowModal() {
 }
 
 void TConfigSNForm::FormShow() {
-    const bool other = gChipFamily == kFamilyOther;
+    const bool other = gChipFamily == kFamilyTi;
     addrEditSN_->setText(QString::fromLatin1(other ? kOtherStartAddress : kNordicStartAddress));
     checkBoxO_->setVisible(other && gChipSeries == kSeriesMxd && gChipSubType >= kMxdOtpSubType);
 }

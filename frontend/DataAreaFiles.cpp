@@ -42,8 +42,6 @@ constexpr char kObjectFileFilter[] =
 constexpr char kBinaryFileFilter[] = "All Binary Files(*.BIN)|*.BIN";
 constexpr char kDefaultSaveSuffix[] = "bin";
 
-constexpr std::uint8_t kFamilyNordic = '$';
-constexpr std::uint8_t kFamilyOther = '#';
 constexpr std::uint32_t kUicrBase = 0x10001000;
 constexpr std::uint32_t kLowerOptionArea = 4096;
 
@@ -122,7 +120,7 @@ void LoadRawArea(const QString &fileName, std::span<std::uint8_t> dst, std::size
 
 // Last byte of gConfigBuf an option-area save writes, or nothing when no chip family is chosen.
 std::optional<std::uint32_t> OptionAreaSaveLast() {
-    if (gChipFamily == kFamilyOther) return 0xFFF;
+    if (gChipFamily == kFamilyTi) return 0xFFF;
     if (gChipFamily != kFamilyNordic) return std::nullopt;
     if (gChipSeries < 0x20) return 0x20F;
     if (gChipSeries == 0x40) return 0x1FFF;  // both cores' UICR
@@ -236,7 +234,7 @@ void TDataAreaFiles::SaveUICRData1Click() {
     }
     const QString name = AskSaveName();
     if (name.isEmpty()) return;
-    SaveRange(name, gConfigBuf, 0, *last, gChipFamily == kFamilyOther ? kTxtNvrSaved : kTxtUicrSaved);
+    SaveRange(name, gConfigBuf, 0, *last, gChipFamily == kFamilyTi ? kTxtNvrSaved : kTxtUicrSaved);
 }
 
 void TDataAreaFiles::LoadNVMData1Click() {

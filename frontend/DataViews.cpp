@@ -40,8 +40,6 @@ constexpr char kCcfgCaption[] = "CCFG";
 constexpr char kNvrCaption[] = "NVR Data";
 constexpr char kOtpCaption[] = "Data/OTP";
 
-constexpr std::uint8_t kFamilyNordic = '$';
-constexpr std::uint8_t kFamilyOther = '#';
 constexpr std::uint32_t kNetCoreImageOffset = 0x100000;
 constexpr std::uint32_t kNetUicrConfigOffset = 4096;
 constexpr std::uint8_t kWriteNvrData = 0x08;  // gWriteAreaFlags bit 3
@@ -121,7 +119,7 @@ void TDataViews::RefreshDataViews() {
         ShowFlashChecksums(gDataRangeStart, gDataRangeEnd);
         ShowFlashGrid(gDataRangeStart, gDataRangeEnd);
     }
-    if (gChipFamily == kFamilyOther) ComputeChipCrc32();
+    if (gChipFamily == kFamilyTi) ComputeChipCrc32();
 }
 
 void TDataViews::ComputeChipCrc32() {

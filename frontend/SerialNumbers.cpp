@@ -24,8 +24,6 @@ constexpr char kSnDecimalText[] = "%u";
 constexpr char kSnHexText[] = "0x%0.8x";
 constexpr char kSnOutOfAreaText[] = "Serial No. data at 0x%0.8x (%u bytes) is out of the %s area!";
 
-constexpr std::uint8_t kFamilyNordic = '$';
-constexpr std::uint8_t kFamilyOther = '#';
 constexpr std::uint8_t kSeriesNordicOtp = 48;
 constexpr std::uint8_t kSeriesMxd = 144;
 
@@ -41,7 +39,7 @@ constexpr std::uint32_t kMxdOtpConfigBase = 0x200;
 constexpr std::uint32_t kMxdOtpAsciiLimit = 4096;
 
 bool IsNordicOtpChip() { return gChipFamily == kFamilyNordic && gChipSeries == kSeriesNordicOtp; }
-bool IsMxdChip() { return gChipFamily == kFamilyOther && gChipSeries == kSeriesMxd; }
+bool IsMxdChip() { return gChipFamily == kFamilyTi && gChipSeries == kSeriesMxd; }
 
 void AddMemoLine(const QString &line) {
     if (gLogMemo) gLogMemo->AddLine(line);

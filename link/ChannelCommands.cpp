@@ -12,8 +12,6 @@
 namespace quenby {
 namespace {
 
-constexpr std::uint8_t kFamilyTi = '#';
-constexpr std::uint8_t kFamilyNordic = '$';
 constexpr std::uint8_t kSeriesCc85xx = 0x70;
 
 constexpr char kImageRangeRefused[] = "Image address is out of buffer!";

@@ -60,6 +60,9 @@ enum TChannelStep : std::uint8_t {
 
 // ---- TChipDescRec: the selected chip --------------------------------------------------------
 inline std::uint8_t gChipFamily = 0;  // '$' Nordic-type parts, '#' all others
+// The two values of gChipFamily.
+inline constexpr std::uint8_t kFamilyNordic = '$';
+inline constexpr std::uint8_t kFamilyTi = '#';
 inline std::uint8_t gChipSeries = 0;
 inline std::uint8_t gChipSubType = 0;
 inline QString gChipName;  // catalogue caption, up to 23 characters

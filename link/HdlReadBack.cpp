@@ -15,7 +15,6 @@
 namespace quenby {
 namespace {
 
-constexpr std::uint8_t kFamilyTi = '#';
 // The engine's own status for a reply too short for what its handler reads.
 constexpr std::uint8_t kStatusDataPacketError = 0x2A;
 constexpr char kImageRangeRefused[] = "Image address is out of buffer!";

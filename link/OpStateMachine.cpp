@@ -17,8 +17,6 @@
 namespace quenby {
 namespace {
 
-constexpr std::uint8_t kFamilyTi = '#';
-constexpr std::uint8_t kFamilyNordic = '$';
 
 // Box statuses the handlers tell apart.
 constexpr std::uint8_t kStatusReadProtected = 0x10;
