@@ -201,6 +201,21 @@ public:
             box->ClearReceived();
         }
     }
+    // Pulls box `ch`'s cable once it has taken `packets` packets of the round.
+    bool HangUpAfter(int ch, std::size_t packets) {
+        if (!RunUntil([&] { return Box(ch).ReceivedCount() >= packets; }, std::chrono::seconds(10))) return false;
+        Box(ch).HangUp();
+        return true;
+    }
+    // A new box on the pulled box's port, and Find Device as the operator clicks it; true once
+    // every box is found again.
+    bool Replug(int ch) {
+        boxsim::TBoxConfig config = Box(ch).Config();
+        boxes_[static_cast<std::size_t>(ch)] = std::make_unique<boxsim::TBoxSim>(config);
+        Box(ch).LinkAs(devDir_.path().toStdString(), "COM" + std::to_string(ch + 1));
+        window_->BitBtnFindCOMClick();
+        return RunUntil([] { return gFoundCount == kChannels; }, std::chrono::seconds(30));
+    }
     bool FlashMatches(int ch) { return Box(ch).Read(boxsim::TArea::Flash, 0, kImageLen) == image_; }
     void StartAuto() { window_->Form().AutoProgram1->trigger(); }
     // Waits until no channel is busy, ticking the reply clock by hand while only silent boxes
@@ -281,7 +296,7 @@ std::array<TChannelLines, kChannels> SplitLines(const QStringList &lines) {
 
 struct TTotals {
     long Rounds = 0, Faults = 0, Ok = 0, Failed = 0, ReportsOk = 0, ReportsNg = 0, NoReport = 0;
-    long FalseOk = 0, Lost = 0, Unfinished = 0;
+    long FalseOk = 0, Lost = 0, Unfinished = 0, HangUps = 0;
     std::array<long, kFaultKinds.size()> ByKind{};
 };
 
@@ -338,8 +353,12 @@ void CheckChannel(TSoakRig &rig, int round, int ch, const TChannelLines &c, cons
     if (c.Verified == 1 && okDelta + ngDelta == 0) ++t.NoReport;
 }
 
+// Every this many rounds one box is pulled in the middle of its Auto Program and plugged in again.
+constexpr int kHangUpEvery = 20;
+
 // One round; false when it did not end.
 bool RunRound(TSoakRig &rig, int round, std::mt19937 &random, TTotals &t) {
+    const int pulled = round % kHangUpEvery == kHangUpEvery / 2 ? static_cast<int>(random() % kChannels) : -1;
     rig.PrepareBoxes();
     for (int ch = 0; ch < kChannels; ++ch) {
         if (random() % 3 != 0) continue;  // about a third of the channels get a fault
@@ -351,6 +370,10 @@ bool RunRound(TSoakRig &rig, int round, std::mt19937 &random, TTotals &t) {
     TCountsBefore before;
     before.Take();
     rig.StartAuto();
+    if (pulled >= 0 && !rig.HangUpAfter(pulled, 3)) {
+        std::fprintf(stderr, "round %d: box %d took no program block\n", round, pulled + 1);
+        return false;
+    }
     if (!rig.WaitIdle()) {
         ++t.Unfinished;
         std::fprintf(stderr, "round %d did not end\n", round);
@@ -380,7 +403,12 @@ bool RunRound(TSoakRig &rig, int round, std::mt19937 &random, TTotals &t) {
     }
     gLogMemo->Clear();
     ++t.Rounds;
-    return true;
+    if (pulled < 0) return true;
+    ++t.HangUps;
+    const bool found = rig.Replug(pulled);
+    gLogMemo->Clear();
+    if (!found) std::fprintf(stderr, "round %d: box %d not found again after its re-plug\n", round, pulled + 1);
+    return found;
 }
 
 }  // namespace
@@ -408,7 +436,7 @@ int main(int argc, char **argv) {
 
     std::printf("soak: %ld round(s) of Auto Program on %d channels, %.0f s, reply clock ticked by hand %d time(s)\n",
                 t.Rounds, kChannels, seconds, rig.ClockRuns());
-    std::printf("  faults injected: %ld\n", t.Faults);
+    std::printf("  faults injected: %ld, and %ld box(es) pulled mid-run and plugged in again\n", t.Faults, t.HangUps);
     for (std::size_t k = 0; k < kFaultKinds.size(); ++k) std::printf("    %-17s %ld\n", kFaultKinds[k].Name, t.ByKind[k]);
     std::printf("  results: %ld OK (verified), %ld failed; job reports %ld OK, %ld NG, %ld verified without one\n",
                 t.Ok, t.Failed, t.ReportsOk, t.ReportsNg, t.NoReport);
