@@ -80,7 +80,8 @@ long VmRssKB() {
 }
 
 bool AnyBusy() {
-    return std::any_of(gChannelBusy.begin(), gChannelBusy.begin() + kChannels, [](std::uint8_t b) { return b != 0; });
+    return std::any_of(gChannelBusy.begin(), gChannelBusy.begin() + kChannels,
+                       [](std::uint8_t b) { return b != 0; });
 }
 
 // Runs the event loop until `done()` holds or `deadline` passed; `onWake` runs on every wake-up.
@@ -203,7 +204,8 @@ public:
     }
     // Pulls box `ch`'s cable once it has taken `packets` packets of the round.
     bool HangUpAfter(int ch, std::size_t packets) {
-        if (!RunUntil([&] { return Box(ch).ReceivedCount() >= packets; }, std::chrono::seconds(10))) return false;
+        if (!RunUntil([&] { return Box(ch).ReceivedCount() >= packets; }, std::chrono::seconds(10)))
+            return false;
         Box(ch).HangUp();
         return true;
     }
@@ -223,16 +225,17 @@ public:
     bool WaitIdle() {
         std::uint64_t traffic = Traffic();
         auto lastChange = std::chrono::steady_clock::now();
-        return RunUntil([] { return !AnyBusy(); }, kRoundDeadline, [&] {
-            const std::uint64_t now = Traffic();
-            if (now != traffic) {
-                traffic = now;
-                lastChange = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - lastChange > kStallBeforeTicking) {
-                for (int i = 0; i < 100; ++i) window_->Timer1Timer();
-                ++clockRuns_;
-            }
-        });
+        return RunUntil([] { return !AnyBusy(); }, kRoundDeadline,
+                        [&] {
+                            const std::uint64_t now = Traffic();
+                            if (now != traffic) {
+                                traffic = now;
+                                lastChange = std::chrono::steady_clock::now();
+                            } else if (std::chrono::steady_clock::now() - lastChange > kStallBeforeTicking) {
+                                for (int i = 0; i < 100; ++i) window_->Timer1Timer();
+                                ++clockRuns_;
+                            }
+                        });
     }
     int ClockRuns() const { return clockRuns_; }
     const QStringList &PromptTexts() const { return prompts_.Texts; }
@@ -383,8 +386,8 @@ bool RunRound(TSoakRig &rig, int round, std::mt19937 &random, TTotals &t) {
     const auto reported = [&] {
         const std::array<TChannelLines, kChannels> c = SplitLines(gLogMemo->Lines());
         for (int ch = 0; ch < kChannels; ++ch) {
-            if (c[static_cast<std::size_t>(ch)].Verified && gChannelOkCount[ch] + gChannelNgCount[ch] ==
-                                                                 before.Ok[ch] + before.Ng[ch])
+            if (c[static_cast<std::size_t>(ch)].Verified &&
+                gChannelOkCount[ch] + gChannelNgCount[ch] == before.Ok[ch] + before.Ng[ch])
                 return false;
         }
         return true;
@@ -407,7 +410,8 @@ bool RunRound(TSoakRig &rig, int round, std::mt19937 &random, TTotals &t) {
     ++t.HangUps;
     const bool found = rig.Replug(pulled);
     gLogMemo->Clear();
-    if (!found) std::fprintf(stderr, "round %d: box %d not found again after its re-plug\n", round, pulled + 1);
+    if (!found)
+        std::fprintf(stderr, "round %d: box %d not found again after its re-plug\n", round, pulled + 1);
     return found;
 }
 
@@ -434,21 +438,26 @@ int main(int argc, char **argv) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    std::printf("soak: %ld round(s) of Auto Program on %d channels, %.0f s, reply clock ticked by hand %d time(s)\n",
-                t.Rounds, kChannels, seconds, rig.ClockRuns());
-    std::printf("  faults injected: %ld, and %ld box(es) pulled mid-run and plugged in again\n", t.Faults, t.HangUps);
-    for (std::size_t k = 0; k < kFaultKinds.size(); ++k) std::printf("    %-17s %ld\n", kFaultKinds[k].Name, t.ByKind[k]);
-    std::printf("  results: %ld OK (verified), %ld failed; job reports %ld OK, %ld NG, %ld verified without one\n",
-                t.Ok, t.Failed, t.ReportsOk, t.ReportsNg, t.NoReport);
-    std::printf("  false OK: %ld, lost results: %ld, rounds not ended: %ld, prompts: %lld\n", t.FalseOk, t.Lost,
-                t.Unfinished, static_cast<long long>(rig.PromptTexts().size()));
+    std::printf(
+        "soak: %ld round(s) of Auto Program on %d channels, %.0f s, reply clock ticked by hand %d time(s)\n",
+        t.Rounds, kChannels, seconds, rig.ClockRuns());
+    std::printf("  faults injected: %ld, and %ld box(es) pulled mid-run and plugged in again\n", t.Faults,
+                t.HangUps);
+    for (std::size_t k = 0; k < kFaultKinds.size(); ++k)
+        std::printf("    %-17s %ld\n", kFaultKinds[k].Name, t.ByKind[k]);
+    std::printf(
+        "  results: %ld OK (verified), %ld failed; job reports %ld OK, %ld NG, %ld verified without one\n",
+        t.Ok, t.Failed, t.ReportsOk, t.ReportsNg, t.NoReport);
+    std::printf("  false OK: %ld, lost results: %ld, rounds not ended: %ld, prompts: %lld\n", t.FalseOk,
+                t.Lost, t.Unfinished, static_cast<long long>(rig.PromptTexts().size()));
     bool memoryGrew = false;
     if (static_cast<int>(rss.size()) > kWarmUpRounds) {
         const long settled = rss[kWarmUpRounds - 1];
         const long peak = *std::max_element(rss.begin() + kWarmUpRounds, rss.end());
         memoryGrew = rss.back() - settled > kRssSlackKB;
-        std::printf("  VmRSS: %ld kB after round 1, %ld kB after round %d, %ld kB at the end, peak %ld kB (%s)\n",
-                    rss.front(), settled, kWarmUpRounds, rss.back(), peak, memoryGrew ? "GROWS" : "steady");
+        std::printf(
+            "  VmRSS: %ld kB after round 1, %ld kB after round %d, %ld kB at the end, peak %ld kB (%s)\n",
+            rss.front(), settled, kWarmUpRounds, rss.back(), peak, memoryGrew ? "GROWS" : "steady");
     }
     const bool failed = t.FalseOk > 0 || t.Lost > 0 || t.Unfinished > 0 || memoryGrew || t.Rounds < rounds ||
                         !rig.PromptTexts().isEmpty();

@@ -63,7 +63,8 @@ constexpr std::size_t kAutoPackets = 1 + kFlashKB / 4 + 1 + 1;
 
 std::set<pid_t> ProcessThreads() {
     std::set<pid_t> tids;
-    for (const QString &name : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString &name :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         tids.insert(name.toInt());
     return tids;
 }
@@ -120,7 +121,8 @@ void SetChipAndImage() {
     gFlashSizeKB = gChipFlashSizeKB = kFlashKB;
     gFlashStart = gDataRangeStart = 0;
     gFlashEnd = gDataRangeEnd = kFlashKB * 1024u - 1;
-    for (std::size_t i = 0; i < kFlashKB * 1024u; ++i) gImageBuf[i] = static_cast<std::uint8_t>(RandomByte() + i);
+    for (std::size_t i = 0; i < kFlashKB * 1024u; ++i)
+        gImageBuf[i] = static_cast<std::uint8_t>(RandomByte() + i);
     gFileLoaded = gChipSelected = 1;
 }
 
@@ -173,12 +175,14 @@ public:
         for (auto &box : boxes_) box->ClearExclusive();
     }
     bool Received(std::size_t packets) const {
-        return std::all_of(boxes_.begin(), boxes_.end(), [&](const auto &b) { return b->ReceivedCount() >= packets; });
+        return std::all_of(boxes_.begin(), boxes_.end(),
+                           [&](const auto &b) { return b->ReceivedCount() >= packets; });
     }
     bool FlashMatches() const {
         const std::vector<std::uint8_t> image(gImageBuf.begin(), gImageBuf.begin() + kFlashKB * 1024);
-        return std::all_of(boxes_.begin(), boxes_.end(),
-                           [&](const auto &b) { return b->Read(boxsim::TArea::Flash, 0, image.size()) == image; });
+        return std::all_of(boxes_.begin(), boxes_.end(), [&](const auto &b) {
+            return b->Read(boxsim::TArea::Flash, 0, image.size()) == image;
+        });
     }
 
 private:
@@ -241,7 +245,8 @@ public:
         for (int ch = 0; ch < kChannels; ++ch)
             ini += "DEV" + QByteArray::number(ch + 1) + "=COM" + QByteArray::number(ch + 1) + "\n";
         const QString dir = appDir_.path() + u'/';
-        const bool written = WriteFile(dir + "ConfigQbg.ini", ini) && WriteFile(dir + "QuenbyVQX.QFR", "QB2xFmWr");
+        const bool written =
+            WriteFile(dir + "ConfigQbg.ini", ini) && WriteFile(dir + "QuenbyVQX.QFR", "QB2xFmWr");
         SetPrompts(&prompts_);
         window_ = std::make_unique<TProgrammerVQx>();
         window_->SetAppDir(dir);
@@ -290,7 +295,8 @@ bool RunAuto(TBoxes &boxes, THost &host, TRunFigures &out) {
     const bool done = RunUntil([&] { return AllIdle() && boxes.Received(kAutoPackets); });
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     const double cpu = CpuSince(cpuBefore, boxes.Threads()) / kChannels;
-    const double wire = static_cast<double>(boxes.WireBytes() - wireBefore) / kChannels * boxsim::kBitsPerByte / kBaud;
+    const double wire =
+        static_cast<double>(boxes.WireBytes() - wireBefore) / kChannels * boxsim::kBitsPerByte / kBaud;
     out = {100.0 * cpu / wire, cpu * 1e3, wire * 1e3, wall * 1e3};
     return done && gOnlineCounter - counterBefore == kChannels && boxes.FlashMatches() && host.Clean();
 }
@@ -316,46 +322,53 @@ struct TPooled {
         Wall.push_back(f.WallMs);
     }
     void Print(const char *name) const {
-        std::printf("  %-7s per channel: wire %.1f ms, host CPU %.2f ms = %.3f %% of wire time; wall %.0f ms\n",
-                    name, Median(Wire), Median(Cpu), Median(Share), Median(Wall));
+        std::printf(
+            "  %-7s per channel: wire %.1f ms, host CPU %.2f ms = %.3f %% of wire time; wall %.0f ms\n", name,
+            Median(Wire), Median(Cpu), Median(Share), Median(Wall));
     }
 };
+
+// One run on a fresh `THost`, pooled into `pooled`; false (the benchmark marked failed) unless
+// every chip holds the image. The ports are left for the next host.
+template <class THost>
+bool RunOnFreshHost(TBoxes &boxes, TPooled &pooled, benchmark::State &state, const char *failure) {
+    TRunFigures f;
+    bool ok = false;
+    {
+        THost host;
+        ok = host.Ready() && RunAuto(boxes, host, f);
+    }
+    boxes.ReleasePorts();
+    if (!ok) {
+        gRunFailed = true;
+        state.SkipWithError(failure);
+        return false;
+    }
+    pooled.Add(f);
+    return true;
+}
 
 void BM_AutoFromWindowAndEngine(benchmark::State &state) {
     const std::string loadBefore = LoadAverage();
     TBoxes boxes;
     TPooled engine, window;
     for (auto _ : state) {
-        TRunFigures f;
-        {
-            TEngineHost host;
-            if (!host.Ready() || !RunAuto(boxes, host, f)) {
-                gRunFailed = true;
-                state.SkipWithError("the engine-only run did not complete on every channel");
-                return;
-            }
-            engine.Add(f);
-        }
-        boxes.ReleasePorts();
-        {
-            TWindowHost host;
-            if (!host.Ready() || !RunAuto(boxes, host, f)) {
-                gRunFailed = true;
-                state.SkipWithError("the window's run did not complete on every channel");
-                return;
-            }
-            window.Add(f);
-        }
-        boxes.ReleasePorts();
+        if (!RunOnFreshHost<TEngineHost>(boxes, engine, state,
+                                         "the engine-only run did not complete on every channel") ||
+            !RunOnFreshHost<TWindowHost>(boxes, window, state,
+                                         "the window's run did not complete on every channel"))
+            return;
     }
     const double added = Median(window.Share) - Median(engine.Share);
-    std::printf("Auto Program of a 1 MB image, %d unpaced channels, median of %zu runs each; load average "
-                "before: %s, after: %s\n",
-                kChannels, engine.Share.size(), loadBefore.c_str(), LoadAverage().c_str());
+    std::printf(
+        "Auto Program of a 1 MB image, %d unpaced channels, median of %zu runs each; load average "
+        "before: %s, after: %s\n",
+        kChannels, engine.Share.size(), loadBefore.c_str(), LoadAverage().c_str());
     engine.Print("engine");
     window.Print("window");
-    std::printf("  the window adds %.3f percentage point(s) (target below %.1f: %s), wall time x%.2f\n", added,
-                kTargetPoints, added < kTargetPoints ? "met" : "MISSED", Median(window.Wall) / Median(engine.Wall));
+    std::printf("  the window adds %.3f percentage point(s) (target below %.1f: %s), wall time x%.2f\n",
+                added, kTargetPoints, added < kTargetPoints ? "met" : "MISSED",
+                Median(window.Wall) / Median(engine.Wall));
     state.counters["engine_cpu_percent_of_wire"] = Median(engine.Share);
     state.counters["window_cpu_percent_of_wire"] = Median(window.Share);
     state.counters["window_added_points"] = added;

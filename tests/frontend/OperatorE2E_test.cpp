@@ -51,8 +51,8 @@ bool WriteFile(const QString &path, const QByteArray &bytes) {
 int ChannelLines(const QStringList &lines, int ch, const QString &text) {
     const QRegularExpression line(QStringLiteral("^> \\d\\d:\\d\\d:\\d\\d C%1: ").arg(ch + 1) +
                                   QRegularExpression::escape(text));
-    return static_cast<int>(
-        std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return line.match(l).hasMatch(); }));
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const QString &l) { return line.match(l).hasMatch(); }));
 }
 
 class OperatorE2E : public ::testing::Test {
@@ -98,7 +98,8 @@ protected:
     // The chip button, with the operator picking `item` from the chip menu.
     void ChooseFromMenu(const char *item) {
         chipForm_->SetPopupRunner([this, item](QMenu &, const QPoint &) {
-            if (QAction *action = chipForm_->findChild<QAction *>(QString::fromLatin1(item))) action->trigger();
+            if (QAction *action = chipForm_->findChild<QAction *>(QString::fromLatin1(item)))
+                action->trigger();
         });
         QTimer deadline;  // a dialog left open fails the test instead of hanging it
         deadline.setSingleShot(true);
@@ -114,8 +115,8 @@ protected:
         const QString tool = QStandardPaths::findExecutable(QStringLiteral("srec_cat"));
         const QString bin = appDir_.path() + "/image.bin";
         const QString hex = appDir_.path() + "/Image.hex";
-        if (tool.isEmpty() ||
-            !WriteFile(bin, QByteArray(reinterpret_cast<const char *>(data.data()), static_cast<qsizetype>(data.size()))))
+        if (tool.isEmpty() || !WriteFile(bin, QByteArray(reinterpret_cast<const char *>(data.data()),
+                                                         static_cast<qsizetype>(data.size()))))
             return {};
         QProcess peer;
         peer.start(tool, {bin, "-binary", "-o", hex, "-intel"});
@@ -123,7 +124,8 @@ protected:
         return hex;
     }
     static bool AllIdle() {
-        return std::none_of(gChannelBusy.begin(), gChannelBusy.begin() + kBoxes, [](std::uint8_t b) { return b != 0; });
+        return std::none_of(gChannelBusy.begin(), gChannelBusy.begin() + kBoxes,
+                            [](std::uint8_t b) { return b != 0; });
     }
     // Every channel's box has reported its job, good or bad.
     static bool AllReported() {
@@ -191,7 +193,8 @@ TEST_F(OperatorE2E, AutoProgramOnTwelveBoxesThenReadBackChannelOne) {
     ASSERT_TRUE(WaitUntil([] { return AllIdle(); }, kRunDeadline));
     EXPECT_TRUE(std::equal(data.begin(), data.end(), gImageBuf.begin()));
     EXPECT_GT(boxes_[0]->ReceivedCount(), received[0]);
-    for (int ch = 1; ch < kBoxes; ++ch) EXPECT_EQ(boxes_[ch]->ReceivedCount(), received[ch]) << "channel " << ch + 1;
+    for (int ch = 1; ch < kBoxes; ++ch)
+        EXPECT_EQ(boxes_[ch]->ReceivedCount(), received[ch]) << "channel " << ch + 1;
     EXPECT_TRUE(prompts_.Texts().isEmpty()) << prompts_.Texts().join(" | ").toStdString();
 }
 
