@@ -1,0 +1,465 @@
+// Soak: Auto Program of a small image, round after round, on twelve simulated boxes found by the
+// main window's own start-up, each round started from the window's Auto Program command, with
+// faults injected at random into the boxes' answers (an error status at any step, a bad check
+// word, a bad escape, cut packets and replies, split and coalesced frames, junk, silence).
+//
+// After every round, for every channel:
+// - a false OK: the channel reported success (its verify success, or a job report "Successed!")
+//   while its box's flash differs from the image;
+// - a lost result: the channel ended with neither a success nor a failure it logged, or a count
+//   (the online counter, the OK/NG counts) moved without its log line, or a log line came
+//   without its count;
+// and the process's resident memory (VmRSS) is sampled. The log memo is emptied after each
+// round's check, so that what the memo rightly keeps does not hide a leak.
+//
+// Prints the rounds, the faults by kind, the results and the memory; exits 1 on a false OK, a
+// lost result, a round that did not end, or memory that grows from round to round.
+//
+// Usage: Soak_bench [rounds] [seed]   (default 200 rounds, seed 1)
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frontend/MainVQX4.h"
+#include "link/DefinVQX4.h"
+#include "link/EngineHooks.h"
+#include "link/Prompts.h"
+#include "tests/boxsim/BoxSim.h"
+
+namespace {
+
+using namespace quenby;
+using boxsim::TFault;
+using boxsim::TFaultKind;
+
+constexpr int kChannels = 12;
+constexpr std::uint16_t kFlashKB = 16;
+constexpr std::size_t kImageLen = kFlashKB * 1024u;
+constexpr auto kRoundDeadline = std::chrono::seconds(60);
+// A busy channel whose box has seen and sent nothing for this long waits for its time-out: the
+// window's reply clock is then ticked by hand instead of waiting seconds of 10 ms ticks.
+constexpr auto kStallBeforeTicking = std::chrono::milliseconds(150);
+// How long a verified channel's job report may take after the channel ended.
+constexpr auto kReportWait = std::chrono::milliseconds(300);
+// Rounds before memory is taken as settled, and the growth allowed after them.
+constexpr int kWarmUpRounds = 20;
+constexpr long kRssSlackKB = 2048;
+
+// ---- Small helpers -------------------------------------------------------------------------------
+
+bool WriteFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+long VmRssKB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (QByteArray line = f.readLine(); !line.isEmpty(); line = f.readLine()) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return -1;
+}
+
+bool AnyBusy() {
+    return std::any_of(gChannelBusy.begin(), gChannelBusy.begin() + kChannels,
+                       [](std::uint8_t b) { return b != 0; });
+}
+
+// Runs the event loop until `done()` holds or `deadline` passed; `onWake` runs on every wake-up.
+bool RunUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline,
+              const std::function<void()> &onWake = {}) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    QTimer wake;
+    wake.start(std::chrono::milliseconds(5));
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (onWake) onWake();
+    }
+    return true;
+}
+
+// Every prompt is answered at once and counted: none may come during the soak.
+class TCountingPrompts final : public IPrompts {
+public:
+    TPromptAnswer Ask(TPromptKind, const QString &, const QString &text) override {
+        Texts.append(text);
+        return TPromptAnswer::Ok;
+    }
+    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QStringList Texts;
+};
+
+// ---- Faults --------------------------------------------------------------------------------------
+
+// The error statuses a box may answer instead of its own answer.
+constexpr std::array<std::uint8_t, 6> kErrorStatuses{0x13, 0x15, 0x20, 0x23, 0x2C, 0x34};
+
+struct TFaultKindRow {
+    TFaultKind Kind;
+    const char *Name;
+};
+constexpr std::array<TFaultKindRow, 9> kFaultKinds{{
+    {TFaultKind::Status, "error status"},
+    {TFaultKind::BadCheck, "bad check word"},
+    {TFaultKind::BadEscape, "bad escape"},
+    {TFaultKind::ShortPacket, "short packet"},
+    {TFaultKind::ShortReply, "short reply"},
+    {TFaultKind::Split, "split frames"},
+    {TFaultKind::Coalesce, "coalesced frames"},
+    {TFaultKind::Junk, "junk"},
+    {TFaultKind::Silence, "silence"},
+}};
+
+// A fault of a random kind on a random packet of the Auto sequence (blank check, the four program
+// blocks, verify, restart: packets 1..7).
+TFault RandomFault(std::mt19937 &random, std::size_t &kindIndex) {
+    kindIndex = random() % kFaultKinds.size();
+    TFault f;
+    f.kind = kFaultKinds[kindIndex].Kind;
+    f.nth = 1 + random() % 7;
+    f.status = kErrorStatuses[random() % kErrorStatuses.size()];
+    if (f.kind == TFaultKind::ShortPacket) f.count = 1 + random() % 7;
+    if (f.kind == TFaultKind::ShortReply) f.count = 8 + random() % 16;
+    if (f.kind == TFaultKind::Split) f.count = 1 + random() % 64;
+    return f;
+}
+
+// ---- The rig -------------------------------------------------------------------------------------
+
+class TSoakRig {
+public:
+    TSoakRig() {
+        ResetDataModel();
+        qputenv("QUENBY_DEV_DIR", devDir_.path().toLocal8Bit());
+        boxsim::TBoxConfig config;
+        config.statusPackets = true;  // the job reports behind the OK/NG counts
+        QByteArray ini = "; box ports\n[Connection]\nTOTDEV=" + QByteArray::number(kChannels) + "\n";
+        for (int ch = 0; ch < kChannels; ++ch) {
+            boxes_.push_back(std::make_unique<boxsim::TBoxSim>(config));
+            boxes_.back()->LinkAs(devDir_.path().toStdString(), "COM" + std::to_string(ch + 1));
+            ini += "DEV" + QByteArray::number(ch + 1) + "=COM" + QByteArray::number(ch + 1) + "\n";
+        }
+        const QString dir = appDir_.path() + u'/';
+        filesWritten_ = WriteFile(dir + "ConfigQbg.ini", ini) && WriteFile(dir + "QuenbyVQX.QFR", "QB2xFmWr");
+        SetPrompts(&prompts_);
+        window_ = std::make_unique<TProgrammerVQx>();
+        window_->SetAppDir(dir);
+        window_->SetArguments({});
+    }
+    ~TSoakRig() {
+        window_->SpdBtnExitClick();
+        window_.reset();
+        SetPrompts(nullptr);
+        ResetDataModel();
+    }
+
+    bool StartUp() {
+        if (!filesWritten_) return false;
+        window_->show();
+        QTimer::singleShot(0, window_.get(), &TProgrammerVQx::FormShow);
+        return RunUntil([] { return gFoundCount == kChannels; }, std::chrono::seconds(30));
+    }
+    // A 16 KB chip whose sequence starts with the blank check, and an image of random bytes.
+    void LoadImage(std::mt19937 &random) {
+        gChipFamily = '$';
+        gChipSeries = 0x30;
+        gFlashSizeKB = gChipFlashSizeKB = kFlashKB;
+        gFlashStart = gDataRangeStart = 0;
+        gFlashEnd = gDataRangeEnd = kImageLen - 1;
+        for (std::size_t i = 0; i < kImageLen; ++i) gImageBuf[i] = static_cast<std::uint8_t>(random());
+        gFileLoaded = gChipSelected = 1;
+        window_->RefreshDataViews();
+        image_.assign(gImageBuf.begin(), gImageBuf.begin() + kImageLen);
+    }
+    boxsim::TBoxSim &Box(int ch) { return *boxes_[static_cast<std::size_t>(ch)]; }
+    // Blank chips, no faults left over, fresh records.
+    void PrepareBoxes() {
+        const std::vector<std::uint8_t> erased(kImageLen, 0xFF);
+        for (auto &box : boxes_) {
+            box->ClearFaults();
+            box->Write(boxsim::TArea::Flash, 0, erased);
+            box->ClearReceived();
+        }
+    }
+    // Pulls box `ch`'s cable once it has taken `packets` packets of the round.
+    bool HangUpAfter(int ch, std::size_t packets) {
+        if (!RunUntil([&] { return Box(ch).ReceivedCount() >= packets; }, std::chrono::seconds(10)))
+            return false;
+        Box(ch).HangUp();
+        return true;
+    }
+    // A new box on the pulled box's port, and Find Device as the operator clicks it; true once
+    // every box is found again.
+    bool Replug(int ch) {
+        boxsim::TBoxConfig config = Box(ch).Config();
+        boxes_[static_cast<std::size_t>(ch)] = std::make_unique<boxsim::TBoxSim>(config);
+        Box(ch).LinkAs(devDir_.path().toStdString(), "COM" + std::to_string(ch + 1));
+        window_->BitBtnFindCOMClick();
+        return RunUntil([] { return gFoundCount == kChannels; }, std::chrono::seconds(30));
+    }
+    bool FlashMatches(int ch) { return Box(ch).Read(boxsim::TArea::Flash, 0, kImageLen) == image_; }
+    void StartAuto() { window_->Form().AutoProgram1->trigger(); }
+    // Waits until no channel is busy, ticking the reply clock by hand while only silent boxes
+    // hold channels.
+    bool WaitIdle() {
+        std::uint64_t traffic = Traffic();
+        auto lastChange = std::chrono::steady_clock::now();
+        return RunUntil([] { return !AnyBusy(); }, kRoundDeadline,
+                        [&] {
+                            const std::uint64_t now = Traffic();
+                            if (now != traffic) {
+                                traffic = now;
+                                lastChange = std::chrono::steady_clock::now();
+                            } else if (std::chrono::steady_clock::now() - lastChange > kStallBeforeTicking) {
+                                for (int i = 0; i < 100; ++i) window_->Timer1Timer();
+                                ++clockRuns_;
+                            }
+                        });
+    }
+    int ClockRuns() const { return clockRuns_; }
+    const QStringList &PromptTexts() const { return prompts_.Texts; }
+
+private:
+    std::uint64_t Traffic() const {
+        std::uint64_t sum = 0;
+        for (const auto &box : boxes_) sum += box->BytesIn() + box->BytesOut();
+        return sum;
+    }
+
+    QTemporaryDir appDir_;
+    QTemporaryDir devDir_;
+    std::vector<std::unique_ptr<boxsim::TBoxSim>> boxes_;
+    TCountingPrompts prompts_;
+    std::unique_ptr<TProgrammerVQx> window_;
+    std::vector<std::uint8_t> image_;
+    bool filesWritten_ = false;
+    int clockRuns_ = 0;
+};
+
+// ---- One channel's result ------------------------------------------------------------------------
+
+// What a channel's log lines of one round say.
+struct TChannelLines {
+    int Verified = 0;      // "Data verify success!"
+    int Successed = 0;     // "Progrmming Completed : Successed!..."
+    int ReportFailed = 0;  // "Progrmming Completed : Failed! ..."
+    int Counts = 0;        // "OK=n, NG=m."
+    int Other = 0;         // any other line: a failure's reason, or progress
+};
+
+const QStringList kProgressLines{
+    QStringLiteral("Main Flash Programming Success!"),
+};
+
+std::array<TChannelLines, kChannels> SplitLines(const QStringList &lines) {
+    static const QRegularExpression mark(QStringLiteral("^> \\d\\d:\\d\\d:\\d\\d C(\\d+): (.*)$"));
+    std::array<TChannelLines, kChannels> out{};
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch m = mark.match(line);
+        if (!m.hasMatch()) continue;
+        const int ch = m.captured(1).toInt() - 1;
+        if (ch < 0 || ch >= kChannels) continue;
+        const QString text = m.captured(2);
+        TChannelLines &c = out[static_cast<std::size_t>(ch)];
+        if (text == QStringLiteral("Data verify success!")) {
+            ++c.Verified;
+        } else if (text.startsWith(QStringLiteral("Progrmming Completed : Successed!"))) {
+            ++c.Successed;
+        } else if (text.startsWith(QStringLiteral("Progrmming Completed : Failed!"))) {
+            ++c.ReportFailed;
+        } else if (text.startsWith(QStringLiteral("OK="))) {
+            ++c.Counts;
+        } else if (!kProgressLines.contains(text)) {
+            ++c.Other;
+        }
+    }
+    return out;
+}
+
+struct TTotals {
+    long Rounds = 0, Faults = 0, Ok = 0, Failed = 0, ReportsOk = 0, ReportsNg = 0, NoReport = 0;
+    long FalseOk = 0, Lost = 0, Unfinished = 0, HangUps = 0;
+    std::array<long, kFaultKinds.size()> ByKind{};
+};
+
+// The counts each channel had when the round started.
+struct TCountsBefore {
+    std::array<std::int32_t, kChannels> Ok{}, Ng{};
+    int Online = 0;
+    void Take() {
+        std::copy_n(gChannelOkCount.begin(), kChannels, Ok.begin());
+        std::copy_n(gChannelNgCount.begin(), kChannels, Ng.begin());
+        Online = gOnlineCounter;
+    }
+};
+
+// Names the fault and prints the channel's lines of the round.
+void Complain(int round, int ch, const char *what) {
+    std::fprintf(stderr, "round %d, channel %d: %s\n", round, ch + 1, what);
+    const QString mark = QStringLiteral(" C%1: ").arg(ch + 1);
+    for (const QString &line : gLogMemo->Lines()) {
+        if (line.contains(mark)) std::fprintf(stderr, "    %s\n", qPrintable(line));
+    }
+}
+
+// Checks one channel's round; counts into `t`. `verifiedCount` adds up the host's successes.
+void CheckChannel(TSoakRig &rig, int round, int ch, const TChannelLines &c, const TCountsBefore &before,
+                  TTotals &t) {
+    const int okDelta = gChannelOkCount[ch] - before.Ok[ch];
+    const int ngDelta = gChannelNgCount[ch] - before.Ng[ch];
+    const bool red = gChannelGauge[ch] && gChannelGauge[ch]->ForeColor() == kGaugeRed;
+    const bool saidOk = c.Verified > 0 || okDelta > 0 || c.Successed > 0;
+    if (saidOk && !rig.FlashMatches(ch)) {
+        ++t.FalseOk;
+        Complain(round, ch, "success reported for a chip that does not hold the image");
+    }
+    if (okDelta != c.Successed || ngDelta != c.ReportFailed || okDelta + ngDelta != c.Counts) {
+        ++t.Lost;
+        Complain(round, ch, "a job report's count and its log lines disagree");
+    }
+    // A verified chip turns red only when the box's own job report says it failed.
+    if (c.Verified > 1 || (c.Verified == 1 && red && c.ReportFailed == 0)) {
+        ++t.Lost;
+        Complain(round, ch, "a verify success next to a failure");
+    }
+    if (c.Verified == 1) {
+        ++t.Ok;
+    } else if (red && c.Other > 0) {
+        ++t.Failed;
+    } else {
+        ++t.Lost;
+        Complain(round, ch, "ended with neither a success nor a logged failure");
+    }
+    t.ReportsOk += okDelta;
+    t.ReportsNg += ngDelta;
+    if (c.Verified == 1 && okDelta + ngDelta == 0) ++t.NoReport;
+}
+
+// Every this many rounds one box is pulled in the middle of its Auto Program and plugged in again.
+constexpr int kHangUpEvery = 20;
+
+// One round; false when it did not end.
+bool RunRound(TSoakRig &rig, int round, std::mt19937 &random, TTotals &t) {
+    const int pulled = round % kHangUpEvery == kHangUpEvery / 2 ? static_cast<int>(random() % kChannels) : -1;
+    rig.PrepareBoxes();
+    for (int ch = 0; ch < kChannels; ++ch) {
+        if (random() % 3 != 0) continue;  // about a third of the channels get a fault
+        std::size_t kind = 0;
+        rig.Box(ch).InjectFault(RandomFault(random, kind));
+        ++t.Faults;
+        ++t.ByKind[kind];
+    }
+    TCountsBefore before;
+    before.Take();
+    rig.StartAuto();
+    if (pulled >= 0 && !rig.HangUpAfter(pulled, 3)) {
+        std::fprintf(stderr, "round %d: box %d took no program block\n", round, pulled + 1);
+        return false;
+    }
+    if (!rig.WaitIdle()) {
+        ++t.Unfinished;
+        std::fprintf(stderr, "round %d did not end\n", round);
+        return false;
+    }
+    // The job reports follow the restart of verified channels.
+    const auto reported = [&] {
+        const std::array<TChannelLines, kChannels> c = SplitLines(gLogMemo->Lines());
+        for (int ch = 0; ch < kChannels; ++ch) {
+            if (c[static_cast<std::size_t>(ch)].Verified &&
+                gChannelOkCount[ch] + gChannelNgCount[ch] == before.Ok[ch] + before.Ng[ch])
+                return false;
+        }
+        return true;
+    };
+    RunUntil(reported, kReportWait);
+    const std::array<TChannelLines, kChannels> lines = SplitLines(gLogMemo->Lines());
+    int verified = 0;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        CheckChannel(rig, round, ch, lines[static_cast<std::size_t>(ch)], before, t);
+        verified += lines[static_cast<std::size_t>(ch)].Verified;
+    }
+    if (gOnlineCounter - before.Online != verified) {
+        ++t.Lost;
+        std::fprintf(stderr, "round %d: the online counter moved by %d for %d verified chips\n", round,
+                     gOnlineCounter - before.Online, verified);
+    }
+    gLogMemo->Clear();
+    ++t.Rounds;
+    if (pulled < 0) return true;
+    ++t.HangUps;
+    const bool found = rig.Replug(pulled);
+    gLogMemo->Clear();
+    if (!found)
+        std::fprintf(stderr, "round %d: box %d not found again after its re-plug\n", round, pulled + 1);
+    return found;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
+    std::mt19937 random(argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1u);
+
+    TSoakRig rig;
+    if (!rig.StartUp()) {
+        std::fprintf(stderr, "the window did not find every box\n");
+        return 1;
+    }
+    rig.LoadImage(random);
+    TTotals t;
+    std::vector<long> rss;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 1; round <= rounds; ++round) {
+        if (!RunRound(rig, round, random, t)) break;
+        rss.push_back(VmRssKB());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::printf(
+        "soak: %ld round(s) of Auto Program on %d channels, %.0f s, reply clock ticked by hand %d time(s)\n",
+        t.Rounds, kChannels, seconds, rig.ClockRuns());
+    std::printf("  faults injected: %ld, and %ld box(es) pulled mid-run and plugged in again\n", t.Faults,
+                t.HangUps);
+    for (std::size_t k = 0; k < kFaultKinds.size(); ++k)
+        std::printf("    %-17s %ld\n", kFaultKinds[k].Name, t.ByKind[k]);
+    std::printf(
+        "  results: %ld OK (verified), %ld failed; job reports %ld OK, %ld NG, %ld verified without one\n",
+        t.Ok, t.Failed, t.ReportsOk, t.ReportsNg, t.NoReport);
+    std::printf("  false OK: %ld, lost results: %ld, rounds not ended: %ld, prompts: %lld\n", t.FalseOk,
+                t.Lost, t.Unfinished, static_cast<long long>(rig.PromptTexts().size()));
+    bool memoryGrew = false;
+    if (static_cast<int>(rss.size()) > kWarmUpRounds) {
+        const long settled = rss[kWarmUpRounds - 1];
+        const long peak = *std::max_element(rss.begin() + kWarmUpRounds, rss.end());
+        memoryGrew = rss.back() - settled > kRssSlackKB;
+        std::printf(
+            "  VmRSS: %ld kB after round 1, %ld kB after round %d, %ld kB at the end, peak %ld kB (%s)\n",
+            rss.front(), settled, kWarmUpRounds, rss.back(), peak, memoryGrew ? "GROWS" : "steady");
+    }
+    const bool failed = t.FalseOk > 0 || t.Lost > 0 || t.Unfinished > 0 || memoryGrew || t.Rounds < rounds ||
+                        !rig.PromptTexts().isEmpty();
+    return failed ? 1 : 0;
+}
