@@ -36,6 +36,7 @@
 
 #include "bench/BenchOps.h"
 #include "frontend/MainVQX4.h"
+#include "link/CmdPackets.h"
 #include "link/DefinVQX4.h"
 #include "link/EngineHooks.h"
 #include "link/LogLines.h"
