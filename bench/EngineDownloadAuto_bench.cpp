@@ -41,56 +41,11 @@ using namespace quenby::bench;
 constexpr int kChannels = 12;
 constexpr std::uint16_t kFlashKB = 1024;
 constexpr double kBaud = 1000000.0;
-constexpr auto kDeadline = std::chrono::seconds(120);
 // Packets each box receives: the link check; Download (project block, image blocks, restart);
 // Auto Program (blank check, program blocks, verify, restart).
 constexpr std::size_t kIdentPackets = 1;
 constexpr std::size_t kDownloadPackets = 1 + kFlashKB / 4 + 1;
 constexpr std::size_t kAutoPackets = 1 + kFlashKB / 4 + 1 + 1;
-
-// The threads of this process, by kernel id.
-std::set<pid_t> ProcessThreads() {
-    std::set<pid_t> tids;
-    for (const QString &name :
-         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        tids.insert(name.toInt());
-    }
-    return tids;
-}
-
-std::set<pid_t> NewThreads(const std::set<pid_t> &before) {
-    std::set<pid_t> added;
-    for (pid_t tid : ProcessThreads()) {
-        if (!before.count(tid)) added.insert(tid);
-    }
-    return added;
-}
-
-// CPU time of thread `tid` of this process, in seconds (the kernel's per-thread CPU clock).
-double ThreadCpuSeconds(pid_t tid) {
-    const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
-    timespec ts{};
-    if (clock_gettime(clock, &ts) != 0) return 0;
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double CpuSeconds(const std::set<pid_t> &tids) {
-    double sum = 0;
-    for (pid_t tid : tids) sum += ThreadCpuSeconds(tid);
-    return sum;
-}
-
-// Runs the event loop until `done()` holds; false at the deadline.
-bool RunUntil(const std::function<bool()> &done) {
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    QTimer wake;
-    wake.start(std::chrono::milliseconds(5));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // Twelve boxes, twelve serial components, a 1 MB chip.
 class TRig {

@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchOps.h"
 #include "frontend/MainVQX4.h"
 #include "link/DefinVQX4.h"
 #include "link/EngineHooks.h"
@@ -47,6 +48,7 @@
 namespace {
 
 using namespace quenby;
+using namespace quenby::bench;
 using boxsim::TFault;
 using boxsim::TFaultKind;
 
@@ -65,11 +67,6 @@ constexpr long kRssSlackKB = 2048;
 
 // ---- Small helpers -------------------------------------------------------------------------------
 
-bool WriteFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 long VmRssKB() {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
@@ -83,32 +80,6 @@ bool AnyBusy() {
     return std::any_of(gChannelBusy.begin(), gChannelBusy.begin() + kChannels,
                        [](std::uint8_t b) { return b != 0; });
 }
-
-// Runs the event loop until `done()` holds or `deadline` passed; `onWake` runs on every wake-up.
-bool RunUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline,
-              const std::function<void()> &onWake = {}) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    QTimer wake;
-    wake.start(std::chrono::milliseconds(5));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        if (onWake) onWake();
-    }
-    return true;
-}
-
-// Every prompt is answered at once and counted: none may come during the soak.
-class TCountingPrompts final : public IPrompts {
-public:
-    TPromptAnswer Ask(TPromptKind, const QString &, const QString &text) override {
-        Texts.append(text);
-        return TPromptAnswer::Ok;
-    }
-    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList Texts;
-};
 
 // ---- Faults --------------------------------------------------------------------------------------
 

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchOps.h"
 #include "chip/ChipSeltVQ.h"
 #include "frontend/MainVQX4.h"
 #include "frontend/QtPrompts.h"
@@ -43,6 +44,8 @@
 extern char **environ;
 
 namespace {
+
+using quenby::bench::WriteFile;
 
 constexpr int kDefaultRuns = 5;
 constexpr double kTimeRatioTarget = 1.5;
@@ -160,11 +163,6 @@ struct TSample {
     double Ms[TMilestones::Count] = {};
     double RssMB = 0;
 };
-
-bool WriteFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // A program folder with a firmware file (so no message box waits) and a port list of no ports
 // (so the search finds nothing to open and the system's ports are not probed).

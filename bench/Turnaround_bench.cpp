@@ -81,19 +81,6 @@ nanoseconds Percentile(const std::vector<nanoseconds> &sorted, double p) {
     return sorted[std::min(rank, sorted.size()) - 1];
 }
 
-// Nothing may wait for an operator during the run: every prompt is answered at once and counted,
-// and a run that prompted does not count.
-class TCountingPrompts final : public IPrompts {
-public:
-    TPromptAnswer Ask(TPromptKind, const QString &, const QString &text) override {
-        Texts.append(text);
-        return TPromptAnswer::Ok;
-    }
-    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList Texts;
-};
-
 // Ticks every millisecond on the UI thread, records how late each tick came, and ends the loop it
 // runs once the condition holds (checked on every tick).
 class TLagProbe final {
@@ -137,11 +124,6 @@ private:
     std::vector<nanoseconds> lateness_;
 };
 
-bool WriteFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // Simulated boxes on COM1.. at `lineBaud` (0: unpaced), and the main window started up with a
 // port list that names them.
 class TWindowRig {
@@ -182,15 +164,7 @@ public:
     }
     // A 1 MB chip with an image of random bytes, shown in the data views.
     void LoadImage() {
-        SeedRandom(1);
-        gChipFamily = '$';
-        gChipSeries = 0x30;
-        gFlashSizeKB = gChipFlashSizeKB = kFlashKB;
-        gFlashStart = gDataRangeStart = 0;
-        gFlashEnd = gDataRangeEnd = kFlashKB * 1024u - 1;
-        for (std::size_t i = 0; i < kFlashKB * 1024u; ++i)
-            gImageBuf[i] = static_cast<std::uint8_t>(RandomByte() + i);
-        gFileLoaded = gChipSelected = 1;
+        SetChipAndImage(kFlashKB);
         window_->RefreshDataViews();
     }
     bool BoxesReceived(std::size_t packets) const {
@@ -262,12 +236,6 @@ struct TFigures {
     nanoseconds UiCpu{0};  // the UI thread's CPU time
     nanoseconds Wall{0};
 };
-
-nanoseconds ThreadCpuTime() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return std::chrono::seconds(ts.tv_sec) + nanoseconds(ts.tv_nsec);
-}
 
 // What a run's boxes are: a real line's pace, or the unpaced stress run.
 std::string LineLabel(int lineBaud) {

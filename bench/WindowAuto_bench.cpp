@@ -56,88 +56,8 @@ constexpr int kChannels = 12;
 constexpr std::uint16_t kFlashKB = 1024;
 constexpr double kBaud = 1000000.0;
 constexpr double kTargetPoints = 0.1;
-constexpr auto kDeadline = std::chrono::seconds(120);
 // Packets of one Auto Program: blank check, program blocks, verify, restart.
 constexpr std::size_t kAutoPackets = 1 + kFlashKB / 4 + 1 + 1;
-
-// ---- Host CPU ---------------------------------------------------------------------------------
-
-std::set<pid_t> ProcessThreads() {
-    std::set<pid_t> tids;
-    for (const QString &name :
-         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        tids.insert(name.toInt());
-    return tids;
-}
-
-// CPU time of thread `tid` of this process, in seconds (the kernel's per-thread CPU clock).
-double ThreadCpuSeconds(pid_t tid) {
-    const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
-    timespec ts{};
-    if (clock_gettime(clock, &ts) != 0) return 0;
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// CPU time of every thread of the process but `excluded`, by thread, so that threads started
-// in between count from zero.
-std::map<pid_t, double> CpuByThread(const std::set<pid_t> &excluded) {
-    std::map<pid_t, double> out;
-    for (pid_t tid : ProcessThreads()) {
-        if (!excluded.count(tid)) out[tid] = ThreadCpuSeconds(tid);
-    }
-    return out;
-}
-
-double CpuSince(const std::map<pid_t, double> &before, const std::set<pid_t> &excluded) {
-    double sum = 0;
-    for (const auto &[tid, cpu] : CpuByThread(excluded)) {
-        const auto it = before.find(tid);
-        sum += cpu - (it == before.end() ? 0.0 : it->second);
-    }
-    return sum;
-}
-
-// Runs the event loop until `done()` holds; false at the deadline.
-bool RunUntil(const std::function<bool()> &done) {
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    QTimer wake;
-    wake.start(std::chrono::milliseconds(5));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// A 1 MB chip whose sequence starts with the blank check, and an image of random bytes.
-void SetChipAndImage() {
-    SeedRandom(1);
-    gChipFamily = '$';
-    gChipSeries = 0x30;
-    gFlashSizeKB = gChipFlashSizeKB = kFlashKB;
-    gFlashStart = gDataRangeStart = 0;
-    gFlashEnd = gDataRangeEnd = kFlashKB * 1024u - 1;
-    for (std::size_t i = 0; i < kFlashKB * 1024u; ++i)
-        gImageBuf[i] = static_cast<std::uint8_t>(RandomByte() + i);
-    gFileLoaded = gChipSelected = 1;
-}
-
-// No prompt may wait for an operator: each is answered at once and counted.
-class TCountingPrompts final : public IPrompts {
-public:
-    TPromptAnswer Ask(TPromptKind, const QString &, const QString &text) override {
-        Texts.append(text);
-        return TPromptAnswer::Ok;
-    }
-    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList Texts;
-};
 
 // ---- The boxes ----------------------------------------------------------------------------------
 
@@ -152,9 +72,7 @@ public:
             boxes_.push_back(std::make_unique<boxsim::TBoxSim>());
             boxes_.back()->LinkAs(devDir_.path().toStdString(), "COM" + std::to_string(ch + 1));
         }
-        for (pid_t tid : ProcessThreads()) {
-            if (!before.count(tid)) threads_.insert(tid);
-        }
+        threads_ = NewThreads(before);
     }
     const std::set<pid_t> &Threads() const { return threads_; }
     std::uint64_t WireBytes() const {
@@ -217,7 +135,7 @@ public:
         gChannelCount = kChannels;
         for (int ch = 0; ch < kChannels; ++ch) SendLinkCheckFrame(ch);
         ready_ = RunUntil([] { return gFoundCount == kChannels; });
-        SetChipAndImage();
+        SetChipAndImage(kFlashKB);
     }
     ~TEngineHost() {
         for (auto &comm : comms_) comm->ClosePort();
@@ -255,7 +173,7 @@ public:
         window_->show();
         QTimer::singleShot(0, window_.get(), &TProgrammerVQx::FormShow);
         ready_ = written && RunUntil([] { return gFoundCount == kChannels; });
-        SetChipAndImage();
+        SetChipAndImage(kFlashKB);
         window_->RefreshDataViews();
     }
     ~TWindowHost() {
