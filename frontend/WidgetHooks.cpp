@@ -11,7 +11,14 @@
 
 namespace quenby {
 
+namespace {
+constexpr int kRepaintMs = 40;
+}  // namespace
+
 TProgressGauge::TProgressGauge(QProgressBar *bar) : bar_(bar) {
+    mirrorTimer_.setSingleShot(true);
+    mirrorTimer_.setInterval(kRepaintMs);
+    QObject::connect(&mirrorTimer_, &QTimer::timeout, [this] { Mirror(); });
     bar_->setMinimum(0);
     bar_->setTextVisible(false);
     Mirror();
@@ -20,13 +27,17 @@ TProgressGauge::TProgressGauge(QProgressBar *bar) : bar_(bar) {
 
 void TProgressGauge::SetProgress(int value) {
     progress_ = value > max_ ? max_ : value;
-    Mirror();
+    MirrorSoon();
 }
 
 void TProgressGauge::SetMaxValue(int value) {
     max_ = value;
     if (progress_ > max_) progress_ = max_;
-    Mirror();
+    MirrorSoon();
+}
+
+void TProgressGauge::MirrorSoon() {
+    if (!mirrorTimer_.isActive()) mirrorTimer_.start();
 }
 
 void TProgressGauge::SetForeColor(std::uint32_t colour) {

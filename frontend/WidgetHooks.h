@@ -3,6 +3,7 @@
 // application's beep) and the port combo box behind the port list's interfaces.
 
 #include <QString>
+#include <QTimer>
 #include <QStringList>
 #include <cstdint>
 
@@ -31,7 +32,11 @@ public:
 
 private:
     void Mirror();
+    void MirrorSoon();
     QProgressBar *bar_;
+    // A bar repaints at once on every visible change; twelve channels stepping block by block
+    // would spend their time painting, so the bar follows the gauge at most every kRepaintMs.
+    QTimer mirrorTimer_;
     int progress_ = 0;
     int max_ = 100;
     std::uint32_t colour_ = kGaugeBlue;
