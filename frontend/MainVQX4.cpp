@@ -27,6 +27,7 @@
 #include "chip/Cfg5340xRT.h"
 #include "chip/CfgRF500X.h"
 #include "chip/ChipSeltVQ.h"
+#include "chip/HdlChipSett.h"
 #include "chip/OptionDialog.h"
 #include "chip/UicrWords.h"
 #include "frontend/About.h"
@@ -225,6 +226,9 @@ bool TProgrammerVQx::WriteUicrBoxChecked() const { return form_.ChkBoxEnWtUICR->
 void TProgrammerVQx::RefreshView(TEngineView view) {
     switch (view) {
         case TEngineView::DataViews:
+            // Only a finished flash read asks for this: the lock row read from the chip is the
+            // one later option applies start from.
+            KeepLockRow();
             return RefreshDataViews();
         case TEngineView::NvmGrid:
             return ShowNVMGrid();
