@@ -40,7 +40,8 @@ public:
         if (raw.isEmpty()) return false;
         ++number_;
         if (raw.endsWith('\n')) raw.chop(1);
-        if (raw.endsWith('\r')) raw.chop(1);
+        // A file converted to CR LF twice ends its lines in CR CR LF: every CR there goes.
+        while (raw.endsWith('\r')) raw.chop(1);
         line = QString::fromLatin1(raw);
         return true;
     }
