@@ -20,12 +20,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "link/ChannelCommands.h"
 #include "link/DefinVQX4.h"
 #include "link/Prompts.h"
 #include "link/RandomSource.h"
+#include "link/RxPath.h"
+#include "link/SPCOMMA.h"
 
 namespace quenby::bench {
 
@@ -158,6 +161,18 @@ inline void SetChipAndImage(std::uint16_t flashKB) {
     for (std::size_t i = 0; i < flashKB * 1024u; ++i)
         gImageBuf[i] = static_cast<std::uint8_t>(RandomByte() + i);
     gFileLoaded = gChipSelected = 1;
+}
+
+// Opens COM<ch+1> at the boxes' rate with its received bytes going to the channel's receive path.
+inline std::unique_ptr<TComm> OpenBenchChannel(int ch) {
+    auto comm = std::make_unique<TComm>();
+    comm->SetCommName(QStringLiteral("COM%1").arg(ch + 1));
+    comm->SetBaudRate(1000000);
+    comm->OnReceiveData = [ch](TComm *, const std::uint8_t *data, std::uint16_t len) {
+        HandleChannelRxData(data, len, ch);
+    };
+    comm->OpenPort();
+    return comm;
 }
 
 }  // namespace quenby::bench

@@ -103,13 +103,7 @@ public:
 
 private:
     void OpenChannel(int ch) {
-        auto comm = std::make_unique<TComm>();
-        comm->SetCommName(QStringLiteral("COM%1").arg(ch + 1));
-        comm->SetBaudRate(1000000);
-        comm->OnReceiveData = [ch](TComm *, const std::uint8_t *data, std::uint16_t len) {
-            HandleChannelRxData(data, len, ch);
-        };
-        comm->OpenPort();
+        auto comm = bench::OpenBenchChannel(ch);
         gChannelComm[ch] = comm.get();
         gChannelGauge[ch] = &gauges_[static_cast<std::size_t>(ch)];
         comms_.push_back(std::move(comm));
