@@ -34,6 +34,7 @@
 #include "frontend/ChannelLayout.h"
 #include "frontend/ConfigSN.h"
 #include "frontend/DataAreaFiles.h"
+#include "frontend/FrontEdition.h"
 #include "frontend/HexTableModel.h"
 #include "frontend/RunLog.h"
 #include "frontend/SerialEvents.h"
@@ -70,6 +71,7 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("ProgrammerVQx"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     BuildMainVQX4Form(*this, form_);
+    FrontEdition().PatchMainForm(form_);
     const auto bars = form_.Gauges();
     for (int ch = 0; ch < kChannelCountMax; ++ch) gauges_[ch] = std::make_unique<TProgressGauge>(bars[ch]);
     memoLog_ = std::make_unique<TMemoLog>(form_.InfoMemo);
@@ -109,7 +111,7 @@ void TProgrammerVQx::ConnectControls() {
     connect(form_.BitBtnFresh, &QPushButton::clicked, this, &TProgrammerVQx::BitBtnFreshClick);
     connect(form_.BitBtnFindCOM, &QPushButton::clicked, this, &TProgrammerVQx::BitBtnFindCOMClick);
     connect(form_.Timer1, &QTimer::timeout, this, &TProgrammerVQx::Timer1Timer);
-    connect(form_.Timer2, &QTimer::timeout, this, &TProgrammerVQx::Timer2Timer);
+    if (form_.Timer2) connect(form_.Timer2, &QTimer::timeout, this, &TProgrammerVQx::Timer2Timer);
 }
 
 void TProgrammerVQx::ConnectSerialEvents() {
@@ -143,7 +145,8 @@ void TProgrammerVQx::FormClose() {
     closed_ = true;
     // No time-out line or search may follow the saved log.
     form_.Timer1->stop();
-    form_.Timer2->stop();
+    if (form_.Timer2) form_.Timer2->stop();
+    FrontEdition().CancelDeviceSearch();
     CloseChannelPorts();
     if (startedUp_) SaveRunLog(gAppDir, clock_());
 }
@@ -161,14 +164,16 @@ void TProgrammerVQx::CloseChannelPorts() {
 
 void TProgrammerVQx::BitBtnFreshClick() { FreshDevice(*this); }
 
-void TProgrammerVQx::BitBtnFindCOMClick() { FindDevice(*this); }
+void TProgrammerVQx::BitBtnFindCOMClick() { FrontEdition().FindDevice(*this); }
 
 void TProgrammerVQx::Timer1Timer() { Timer1Tick(); }
 
 void TProgrammerVQx::Timer2Timer() {
     TStartupTickHooks hooks;
     hooks.FindDevice = [this] { BitBtnFindCOMClick(); };
-    hooks.StopTimer = [this] { form_.Timer2->stop(); };
+    hooks.StopTimer = [this] {
+        if (form_.Timer2) form_.Timer2->stop();
+    };
     hooks.StartChannelDownload = [this](int channel) { StartChannelDownload(channel); };
     Timer2Tick(hooks);
 }
@@ -305,7 +310,7 @@ void TProgrammerVQx::ButtonSNCFGClick() {
 }
 
 bool TProgrammerVQx::ApplySNSettings() {
-    const TSnApplyResult result = quenby::ApplySNSettings(SnControls(), gFoundCount);
+    const TSnApplyResult result = quenby::ApplySNSettings(SnControls(), FrontEdition().BoxesFound());
     if (result.CheckNvmBox) form_.CheckBoxNVM->setChecked(true);
     return result.Ok;
 }
@@ -353,7 +358,16 @@ void TProgrammerVQx::ShowStartPages() {
     pages->setCurrentWidget(form_.TabSheetChip);
 }
 
-void TProgrammerVQx::SetEnSncCaption(const QString &caption) { form_.ChkBoxEnSNC->setText(caption); }
+void TProgrammerVQx::SetEnSncCaption(const QString &caption) {
+    if (form_.ChkBoxEnSNC) form_.ChkBoxEnSNC->setText(caption);
+}
+
+void TProgrammerVQx::ApplyRunTimeCaptions() { FrontEdition().OnFormShow(*this); }
+
+void TProgrammerVQx::After(std::chrono::milliseconds pause, std::function<void()> next) {
+    // Bound to the window: a step still to come dies with it.
+    QTimer::singleShot(pause, this, std::move(next));
+}
 
 TComm *TProgrammerVQx::ChannelComm(int channel) { return form_.Comms()[channel]; }
 
@@ -364,7 +378,9 @@ void TProgrammerVQx::ListPorts() {
     LoadPortList(*combo_);
 }
 
-void TProgrammerVQx::StartTimer2() { form_.Timer2->start(); }
+void TProgrammerVQx::StartTimer2() {
+    if (form_.Timer2) form_.Timer2->start();
+}
 
 void TProgrammerVQx::ShowGridRows(TDataGrid grid, const THexGrid &rows) {
     gridModels_[static_cast<std::size_t>(grid)]->SetGrid(rows);
@@ -403,6 +419,8 @@ void TProgrammerVQx::SetBusyCursor(bool busy) {
 // Chip options
 
 void TProgrammerVQx::AttachChipForm(TChipSeltForm &form) {
+    FrontEdition().PatchChipMenu(*form.PopupMenuXF());
+    form.SetShowHook([](QDialog &dialog) { FrontEdition().OnFormShow(dialog); });
     form.SetChipNameEdit(form_.MCUNameEdit);
     form.SetChipAppliedHook([this](const TChipMenuRow &) { ShowChipOptions(); });
 }
@@ -515,7 +533,7 @@ TControlPanelState TProgrammerVQx::ControlPanelState() const {
     p.CheckBoxCtrl = f.CheckBoxCtrl->isChecked();
     p.SpinEditNum = f.SpinEditNum->value();
     p.CheckBoxNVM = f.CheckBoxNVM->isChecked();
-    p.ChkBoxEnSNC = f.ChkBoxEnSNC->isChecked();
+    p.ChkBoxEnSNC = f.ChkBoxEnSNC && f.ChkBoxEnSNC->isChecked();
     return p;
 }
 
@@ -558,8 +576,10 @@ void TProgrammerVQx::About1Click() {
 
 void TProgrammerVQx::ResetChipControls(const TChipControls &controls) {
     TMainVQX4Form &f = form_;
-    f.ChkBoxEnSNC->setVisible(controls.EnSncVisible);
-    f.ChkBoxEnSNC->setChecked(false);
+    if (f.ChkBoxEnSNC) {
+        f.ChkBoxEnSNC->setVisible(controls.EnSncVisible);
+        f.ChkBoxEnSNC->setChecked(false);
+    }
     for (TDataGrid grid : {TDataGrid::HexViewer, TDataGrid::UICR_View, TDataGrid::NVMView}) ShowGridRows(grid, {});
     // Positions count only where the controls are placed by hand; a layout places them itself.
     QWidget *nvmParent = f.CheckBoxNVM->parentWidget();

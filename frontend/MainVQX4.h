@@ -252,9 +252,12 @@ private:
     IGauge *ChannelGauge(int channel) override;
     void ListPorts() override;
     void StartTimer2() override;
+    void ApplyRunTimeCaptions() override;
+    void FindDevice() override { BitBtnFindCOMClick(); }
     // Device search.
     IPortCombo &PortCombo() override { return *combo_; }
     void SetInfoPanelCaption(const QString &caption) override { ShowInfoPanel(caption); }
+    void After(std::chrono::milliseconds pause, std::function<void()> next) override;
     // Data views.
     void ShowGridRows(TDataGrid grid, const THexGrid &rows) override;
     void RepaintFlashBytes(std::uint32_t first, std::uint32_t last) override;

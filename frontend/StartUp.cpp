@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "frontend/FrontEdition.h"
 #include "link/DefinVQX4.h"
 #include "link/LogLines.h"
 #include "link/Prompts.h"
@@ -38,7 +39,7 @@ QString ProgramFolderOf(const QString &programPath) {
 }
 
 void BindChannelComponents(IStartUpView &view) {
-    gFoundCount = 0;
+    FrontEdition().ClearFoundCount();
     for (int ch = 0; ch < kChannelCountMax; ++ch) {
         gChannelComm[ch] = view.ChannelComm(ch);
         gChannelGauge[ch] = view.ChannelGauge(ch);
@@ -55,10 +56,14 @@ void CheckFirmwareFile() {
     // An existing file counts as valid only once the firmware loader has read and checked it.
     gFwFileValid = 0;
     if (QFileInfo::exists(name)) return;
-    const QString msg = QString::fromUtf8(kFirmwareMissingHead) + u'"' + name + u'"' +
-                        QString::fromUtf8(kFirmwareMissingTail);
-    LogLine(msg);
-    ShowMessage(msg);
+    LogLine(FrontEdition().FirmwareMissingLogText(name));
+    ShowMessage(FrontEdition().FirmwareMissingBoxText(name));
+}
+
+void ListChannels(IStartUpView &view) {
+    BindChannelComponents(view);
+    view.ListPorts();
+    view.ArrangeChannelGauges();
 }
 
 void RunStartUp(IStartUpView &view, const TStartUpContext &context) {
@@ -71,14 +76,7 @@ void RunStartUp(IStartUpView &view, const TStartUpContext &context) {
     // A folder that cannot be made is reported by the run-log save at shut-down.
     QDir(gAppDir).mkpath(QString::fromLatin1(kLogFolderName));
     LogLine(QString::fromLatin1(kGreetingText) + DateText(context.Now));
-    view.SetEnSncCaption(QString::fromLatin1(kEnSncCaption));
-    CheckFirmwareFile();
-    BindChannelComponents(view);
-    view.ListPorts();
-    view.ArrangeChannelGauges();
-    ParseCommandLine(context.Arguments);
-    gFirstSearch = 1;
-    view.StartTimer2();
+    FrontEdition().StartUpTail(view, context);
 }
 
 }  // namespace quenby
