@@ -226,6 +226,8 @@ void TProgrammerVQx::EnableGauge(int channel) {
     if (channel >= 0 && channel < kChannelCountMax) form_.Gauges()[channel]->setEnabled(true);
 }
 
+void TProgrammerVQx::ShowFirstViewPage() { form_.ViewPageCtrl->setCurrentIndex(0); }
+
 bool TProgrammerVQx::WriteUicrBoxChecked() const { return form_.ChkBoxEnWtUICR->isChecked(); }
 
 void TProgrammerVQx::RefreshView(TEngineView view) {

@@ -224,6 +224,7 @@ public:
     void EnableGauge(int channel) override;
     bool WriteUicrBoxChecked() const override;
     void RefreshView(TEngineView view) override;
+    void ShowFirstViewPage() override;
 
     // Chip options
     // Names chosen chips in this window's chip box and lays the panel out after each choice.

@@ -1,6 +1,7 @@
 #pragma once
-// The main window with its chip and S/N dialogs under one window edition (the current one or
-// the 8.0 one), in a program folder with its own device folder for simulated boxes.
+// The main window with its chip and S/N dialogs under one program's editions (the current ones or
+// the 8.0 engine and window editions), in a program folder with its own device folder for
+// simulated boxes.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "chip/ChipSeltVQ.h"
+#include "edition80/EngineEdition80.h"
 #include "edition80/FrontEdition80.h"
 #include "frontend/ConfigSN.h"
 #include "frontend/MainVQX4.h"
@@ -30,10 +32,12 @@ inline const char *EditionName(const testing::TestParamInfo<TEditionKind> &info)
 
 class Front80Fixture : public ModelFixture {
 protected:
-    // Installs the window edition `kind`, then builds the window as the program does.
+    // Installs the editions of program `kind`, then builds the window as the program does.
     void Build(TEditionKind kind) {
         ASSERT_TRUE(devDir_.isValid());
-        SetFrontEdition(kind == TEditionKind::V80 ? &edition80_ : nullptr);
+        const bool v80 = kind == TEditionKind::V80;
+        SetEdition(v80 ? &engine80_ : nullptr);
+        SetFrontEdition(v80 ? &edition80_ : nullptr);
         window = std::make_unique<TProgrammerVQx>();
         window->SetAppDir(AppDir());
         window->SetArguments({});
@@ -49,6 +53,7 @@ protected:
         window.reset();
         boxes_.clear();
         SetFrontEdition(nullptr);
+        SetEdition(nullptr);
         ModelFixture::TearDown();
     }
     QString AppDir() const { return appDir.path() + u'/'; }
@@ -86,6 +91,7 @@ protected:
     std::unique_ptr<TConfigSNForm> configSNForm;
 
 private:
+    TEngineEdition80 engine80_;
     TFrontEdition80 edition80_;
     QTemporaryDir devDir_;
     TDevDirOverride devDirOverride_{devDir_.path()};

@@ -12,9 +12,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "frontend/ControlSettings.h"
+#include "link/LogLines.h"
 #include "link/SPCOMMA.h"
 #include "tests/common/EventLoopWait.h"
 #include "tests/edition80/Front80_Fixture.h"
@@ -190,14 +192,36 @@ TEST_P(FrontEditionCommands, DownloadWithoutBoxLogsOnlyIn80) {
     EXPECT_EQ(Messages().contains("> Please connect the device first!"), Is80());
 }
 
-// Three ports listed, a box on the third only: after the 8.0 search the one count holds 1, and
-// the buttons still reach the third slot because they walk all twelve.
-TEST_P(FrontEditionCommands, ButtonsReachEverySlotIn80) {
-    gChannelCount = 1;
-    gChannelPresent[2] = 1;
+// Three ports listed, a box answering on the third only: after the 8.0 search the one count
+// holds 1, yet the buttons reach the third slot because they walk all twelve; the current
+// program keeps 3 ports listed and counts the box apart.
+TEST_P(FrontEditionCommands, OneBoxOnTheThirdOfThreePorts) {
+    WriteFirmwareStandIn();
+    for (const char *port : {"COM1", "COM2"}) {
+        AddBox(port).InjectFault({.kind = boxsim::TFaultKind::Silence, .cmd = boxsim::kAny, .repeat = true});
+    }
+    AddBox("COM3");
+    ListPorts({"COM1", "COM2", "COM3"});
+    window->FormShow();
+    ASSERT_TRUE(WaitUntil([] { return gChannelPresent[2] == 1; }, 10s));
+
+    EXPECT_EQ(gChannelCount, Is80() ? 1 : 3);
+    gChipSelected = 1;  // start-up cleared it
     window->SpdBtnBlankClick();
-    EXPECT_EQ(gChannelBusy[2], Is80() ? 1 : 0);
-    if (Is80()) EXPECT_EQ(gChannelStep[2], stBlankCheck);
+    EXPECT_EQ(gChannelBusy[2], 1);
+    EXPECT_EQ(gChannelStep[2], stBlankCheck);
+    window->Form().CheckBoxSN->setChecked(true);
+    window->Form().GainEdit->setText("3");
+    ASSERT_TRUE(window->ApplySNSettings());
+    EXPECT_EQ(gSnAdvance, 3);
+}
+
+TEST_P(FrontEditionCommands, OperationEndShowsTheFirstDataPageIn80) {
+    QTabWidget &pages = *window->Form().ViewPageCtrl;
+    pages.setCurrentIndex(pages.count() - 1);
+    gChannelBusy[4] = 1;
+    EndChannelOp(true, 4);
+    EXPECT_EQ(pages.currentIndex() == 0, Is80());
 }
 
 TEST_P(FrontEditionCommands, SerialNumberAdvanceScalesByTheEditionsCount) {
