@@ -18,7 +18,7 @@
 #include "frontend/MainVQX4.h"
 #include "link/DefinVQX4.h"
 #include "tests/boxsim/BoxSim.h"
-#include "tests/common/DevDirOverride.h"
+#include "tests/common/BoxFolder.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/ScriptedPrompts.h"
 
@@ -34,7 +34,7 @@ class Front80Fixture : public ModelFixture {
 protected:
     // Installs the editions of program `kind`, then builds the window as the program does.
     void Build(TEditionKind kind) {
-        ASSERT_TRUE(devDir_.isValid());
+        ASSERT_TRUE(boxFolder_.IsValid());
         const bool v80 = kind == TEditionKind::V80;
         SetEdition(v80 ? &engine80_ : nullptr);
         SetFrontEdition(v80 ? &edition80_ : nullptr);
@@ -51,7 +51,7 @@ protected:
         configSNForm.reset();
         chipForm.reset();
         window.reset();
-        boxes_.clear();
+        boxFolder_.Clear();
         SetFrontEdition(nullptr);
         SetEdition(nullptr);
         ModelFixture::TearDown();
@@ -72,11 +72,7 @@ protected:
         f.write("QB2xFmWr");
     }
     // A box answering on port `name` of the device folder.
-    boxsim::TBoxSim &AddBox(const QString &name) {
-        boxes_.push_back(std::make_unique<boxsim::TBoxSim>());
-        boxes_.back()->LinkAs(devDir_.path().toStdString(), name.toStdString());
-        return *boxes_.back();
-    }
+    boxsim::TBoxSim &AddBox(const QString &name) { return boxFolder_.AddBox(name); }
     // The log lines, each with its "> HH:mm:ss " prefix taken off where it has one.
     QStringList Messages() const {
         static const QRegularExpression stamp(QStringLiteral("^> \\d\\d:\\d\\d:\\d\\d "));
@@ -93,9 +89,7 @@ protected:
 private:
     TEngineEdition80 engine80_;
     TFrontEdition80 edition80_;
-    QTemporaryDir devDir_;
-    TDevDirOverride devDirOverride_{devDir_.path()};
-    std::vector<std::unique_ptr<boxsim::TBoxSim>> boxes_;
+    TBoxFolder boxFolder_;
 };
 
 }  // namespace quenby::test

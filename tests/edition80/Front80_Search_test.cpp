@@ -15,7 +15,7 @@
 #include "link/DefinVQX4.h"
 #include "link/SPCOMMA.h"
 #include "tests/boxsim/BoxSim.h"
-#include "tests/common/DevDirOverride.h"
+#include "tests/common/BoxFolder.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/RecordingCombo.h"
 #include "tests/common/ScriptedPrompts.h"
@@ -31,19 +31,15 @@ class Front80Search : public ModelFixture, public IDeviceSearchWindow {
 protected:
     void SetUp() override {
         ModelFixture::SetUp();
-        ASSERT_TRUE(devDir_.isValid());
+        ASSERT_TRUE(boxFolder_.IsValid());
         for (int ch = 0; ch < kChannelCountMax; ++ch) gChannelComm[ch] = &comms_[ch];
     }
     void TearDown() override {
         for (TComm &comm : comms_) comm.ClosePort();
-        boxes_.clear();
+        boxFolder_.Clear();
         ModelFixture::TearDown();
     }
-    TBoxSim &AddBox(const QString &name) {
-        boxes_.push_back(std::make_unique<TBoxSim>());
-        boxes_.back()->LinkAs(devDir_.path().toStdString(), name.toStdString());
-        return *boxes_.back();
-    }
+    TBoxSim &AddBox(const QString &name) { return boxFolder_.AddBox(name); }
     // Runs the oldest step the search left for later.
     void RunNext() {
         ASSERT_FALSE(pending.empty());
@@ -76,9 +72,7 @@ protected:
 
 private:
     std::array<TComm, kChannelCountMax> comms_;
-    std::vector<std::unique_ptr<TBoxSim>> boxes_;
-    QTemporaryDir devDir_;
-    TDevDirOverride devDirOverride_{devDir_.path()};
+    TBoxFolder boxFolder_;
 };
 
 TEST_F(Front80Search, EachPortIsQueriedBeforeTheNextOpens) {
