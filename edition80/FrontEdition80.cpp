@@ -34,7 +34,8 @@ constexpr char kExecuteMenuCaption[] = "&Execute";
 constexpr char kMonitorMenuCaption[] = "Monitor";
 constexpr std::uint32_t kReadIntervalTimeout80 = 2;
 // The chip menu's separator N6 and the three entries after it.
-constexpr std::array<const char *, 4> kAbsentChipItems{"N6", "MDBT50Q1MV21", "MDBT50QP1MV21", "MDBT50QU1MV21"};
+constexpr std::array<const char *, 4> kAbsentChipItems{"N6", "MDBT50Q1MV21", "MDBT50QP1MV21",
+                                                       "MDBT50QU1MV21"};
 
 struct TRunTimeCaption {
     const char *Form;  // the form's object name

@@ -1,11 +1,10 @@
 #include "frontend/DeviceSearch.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <thread>
-
-#include <QTimer>
 
 #include "frontend/FrontEdition.h"
 #include "link/CmdPackets.h"

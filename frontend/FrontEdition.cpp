@@ -43,14 +43,17 @@ std::uint8_t TFrontEdition::BoxesFound() const { return gFoundCount; }
 int TFrontEdition::CommandSlots() const { return gChannelCount; }
 
 QString TFrontEdition::FirmwareMissingLogText(const QString &fullName) const {
-    return QString::fromUtf8(kFirmwareMissingHead) + u'"' + fullName + u'"' + QString::fromUtf8(kFirmwareMissingTail);
+    return QString::fromUtf8(kFirmwareMissingHead) + u'"' + fullName + u'"' +
+           QString::fromUtf8(kFirmwareMissingTail);
 }
 
 QString TFrontEdition::FirmwareMissingBoxText(const QString &fullName) const {
     return FirmwareMissingLogText(fullName);
 }
 
-IFrontEdition &FrontEdition() { return gInstalledFrontEdition ? *gInstalledFrontEdition : gCurrentFrontEdition; }
+IFrontEdition &FrontEdition() {
+    return gInstalledFrontEdition ? *gInstalledFrontEdition : gCurrentFrontEdition;
+}
 
 void SetFrontEdition(IFrontEdition *edition) { gInstalledFrontEdition = edition; }
 

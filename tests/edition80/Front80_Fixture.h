@@ -60,7 +60,8 @@ protected:
     // The port list file naming `ports`, in order (its first line never counts).
     void ListPorts(const QStringList &ports) {
         QByteArray ini = "; box ports\n[Connection]\nTOTDEV=" + QByteArray::number(ports.size()) + "\n";
-        for (int i = 0; i < ports.size(); ++i) ini += "DEV" + QByteArray::number(i + 1) + "=" + ports[i].toUtf8() + "\n";
+        for (int i = 0; i < ports.size(); ++i)
+            ini += "DEV" + QByteArray::number(i + 1) + "=" + ports[i].toUtf8() + "\n";
         QFile f(AppDir() + "ConfigQbg.ini");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(ini);

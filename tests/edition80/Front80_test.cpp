@@ -62,7 +62,8 @@ const TEditionTexts kCurrent{
     "Version V8.2",
     3,
     {"点击选择芯片....."},
-    {"数据存储首地址：   ", "保存于OTP区", "数据类型", "ASCII字符数据", "16进制数据（空格分隔）", "数据内容：   "},
+    {"数据存储首地址：   ", "保存于OTP区", "数据类型", "ASCII字符数据", "16进制数据（空格分隔）",
+     "数据内容：   "},
     {"配置固定序列号数据", "使用数字字符序列号(6位长)"},
 };
 
@@ -86,7 +87,9 @@ const TEditionTexts k80{
     {"Fill Data", "Use Digital and ASCII Code"},
 };
 
-QString Hex4(std::uint16_t value) { return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper(); }
+QString Hex4(std::uint16_t value) {
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+}
 
 QString Checks(const char *pattern) {
     return QString::fromUtf8(pattern).replace("{acc}", Hex4(gCfgAcc)).replace("{crc}", Hex4(gCfgCrc));
@@ -130,8 +133,10 @@ TEST_P(FrontEditionTexts, StartUpWithoutFirmwareFileAndTheRunTimeCaptions) {
     window->FormShow();
     const QString file = AppDir() + "QuenbyVQX.QFR";
     EXPECT_TRUE(Messages().contains(QString::fromUtf8(GetParam().FirmwareLog).replace("{file}", file)));
-    EXPECT_EQ(prompts.Texts(), QStringList{QString::fromUtf8(GetParam().FirmwareBox).replace("{file}", file)});
-    EXPECT_EQ((QStringList{Form().ButtonSNCFG->text(), Form().ChkBoxStrSN->text()}), GetParam().WindowCaptions);
+    EXPECT_EQ(prompts.Texts(),
+              QStringList{QString::fromUtf8(GetParam().FirmwareBox).replace("{file}", file)});
+    EXPECT_EQ((QStringList{Form().ButtonSNCFG->text(), Form().ChkBoxStrSN->text()}),
+              GetParam().WindowCaptions);
 
     chipForm->FormShow();
     EXPECT_EQ(QStringList{chipForm->Label1()->text()}, GetParam().ChipDialog);
@@ -250,8 +255,8 @@ TEST_P(FrontEditionCommands, StartUpSearch) {
     EXPECT_EQ(box.Commands().front(), (boxsim::TCommand{boxsim::kLinkCheck, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, FrontEditionCommands, testing::Values(TEditionKind::Current, TEditionKind::V80),
-                         EditionName);
+INSTANTIATE_TEST_SUITE_P(Editions, FrontEditionCommands,
+                         testing::Values(TEditionKind::Current, TEditionKind::V80), EditionName);
 
 }  // namespace
 }  // namespace quenby::test

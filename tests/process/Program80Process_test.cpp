@@ -35,9 +35,11 @@ TEST_F(Program80Process, SearchesTheListedBoxesAtOnceAndSavesItsRunLogOnSigterm)
     ASSERT_EQ(Terminate(), 0) << program.readAllStandardError().toStdString();
     const QString log = RunLog();
     // The 8.0 program sets the box's own text apart from its model with "/ ".
-    EXPECT_EQ(log.count(QRegularExpression("C\\d: Found Device : Quenby310VQ [^\n]* / ")), 3) << log.toStdString();
+    EXPECT_EQ(log.count(QRegularExpression("C\\d: Found Device : Quenby310VQ [^\n]* / ")), 3)
+        << log.toStdString();
     for (int n = 1; n <= 3; ++n) {
-        EXPECT_TRUE(log.contains(QStringLiteral("Checking Device %1 In COM%1............").arg(n))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Checking Device %1 In COM%1............").arg(n)))
+            << log.toStdString();
     }
 }
 

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <chrono>
 #include <csignal>
 
@@ -44,8 +43,10 @@ protected:
     void WritePortList(int count) {
         QFile ini(dir_.filePath("ConfigQbg.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        QByteArray text = "; ports of this bench\r\n[Connection]\r\nTOTDEV=" + QByteArray::number(count) + "\r\n";
-        for (int i = 1; i <= count; ++i) text += "DEV" + QByteArray::number(i) + "=COM" + QByteArray::number(i) + "\r\n";
+        QByteArray text =
+            "; ports of this bench\r\n[Connection]\r\nTOTDEV=" + QByteArray::number(count) + "\r\n";
+        for (int i = 1; i <= count; ++i)
+            text += "DEV" + QByteArray::number(i) + "=COM" + QByteArray::number(i) + "\r\n";
         ini.write(text);
     }
     void StartBoxes(int count) {
@@ -53,7 +54,8 @@ protected:
         boxes.setArguments({"--count", QString::number(count), "--dir", devDir_});
         boxes.start();
         ASSERT_TRUE(boxes.waitForStarted(5000));
-        ASSERT_TRUE(WaitForBoxes(QStringLiteral("ready %1").arg(count), std::chrono::seconds(5))) << boxOut_.toStdString();
+        ASSERT_TRUE(WaitForBoxes(QStringLiteral("ready %1").arg(count), std::chrono::seconds(5)))
+            << boxOut_.toStdString();
     }
     void StartProgram(const QStringList &args = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -78,7 +80,8 @@ protected:
     // Sends SIGTERM and returns the exit code (-1 when it did not end normally in time).
     int Terminate() {
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        if (!WaitUntil([&] { return program.state() == QProcess::NotRunning; }, std::chrono::seconds(20))) return -1;
+        if (!WaitUntil([&] { return program.state() == QProcess::NotRunning; }, std::chrono::seconds(20)))
+            return -1;
         return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     }
     // The text of the only run log in the program's Log folder.

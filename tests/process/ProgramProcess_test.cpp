@@ -27,7 +27,8 @@ TEST_F(ProgramProcess, SearchesTheListedBoxesAndSavesItsRunLogOnSigterm) {
     ASSERT_EQ(Terminate(), 0) << program.readAllStandardError().toStdString();
     const QString log = RunLog();
     EXPECT_EQ(log.count("Found Device"), 3) << log.toStdString();
-    for (int n = 1; n <= 3; ++n) EXPECT_TRUE(log.contains(QStringLiteral("C%1: ").arg(n))) << log.toStdString();
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(log.contains(QStringLiteral("C%1: ").arg(n))) << log.toStdString();
 }
 
 }  // namespace
