@@ -86,6 +86,15 @@ std::vector<std::uint8_t> BuildFirmwareFile(const TFirmwareFileSpec &spec) {
     return f;
 }
 
+TFirmwareFileSpec KeyedFirmwareSpec(const TFirmwareKeys &keys, std::size_t imageLen, std::uint16_t endAddr) {
+    TFirmwareFileSpec spec;
+    spec.image = FirmwarePattern(imageLen);
+    spec.endAddr = endAddr;
+    spec.magicMask = keys.magicMask;
+    spec.descMask = keys.descMask;
+    return spec;
+}
+
 TFirmwareKeys TestFirmwareKeys() {
     TFirmwareKeys keys;
     keys.table.resize(256);

@@ -41,6 +41,9 @@ TFirmwareKeys TestFirmwareKeys();
 // section of the file at `path` (a QuenbyKeys.ini). False when it cannot be written.
 bool WriteFirmwareKeysFile(const std::string &path, const TFirmwareKeys &keys);
 
+// A spec of `imageLen` pattern bytes (FirmwarePattern) up to `endAddr`, masked as `keys` say.
+TFirmwareFileSpec KeyedFirmwareSpec(const TFirmwareKeys &keys, std::size_t imageLen, std::uint16_t endAddr);
+
 // A whole valid file: header, key area, scrambled payload, tail and byte sum.
 std::vector<std::uint8_t> BuildFirmwareFile(const TFirmwareFileSpec &spec);
 // Offset of the 32-bit byte sum in a file of payload length `payloadLen`.

@@ -20,6 +20,7 @@
 #include "tests/common/FirmwareFileBuilder.h"
 #include "tests/common/ScriptedPrompts.h"
 #include "tests/link/Engine_support.h"
+#include "tests/link/FirmwareRig.h"
 
 namespace quenby::test {
 namespace {
@@ -30,29 +31,14 @@ QString MissingText() {
     return QString::fromUtf8("文件\"") + gAppDir + QString::fromUtf8("QuenbyVQX.QFR\"没有找到，请确认！");
 }
 
-class FirmwareCommandTest : public EngineRig {
+class FirmwareCommandTest : public FirmwareRig {
 protected:
-    void SetUp() override {
-        EngineRig::SetUp();
-        keys = TestFirmwareKeys();
-        const std::string ini = (gAppDir + QLatin1String(kKeysFileName)).toStdString();
-        ASSERT_TRUE(WriteFirmwareKeysFile(ini, keys));
-        ASSERT_TRUE(boxsim::ReadKeysFile(ini, boxConfig));
-        spec.image = FirmwarePattern(4096);
-        spec.endAddr = 8192 + 2 * 1024;
-        spec.magicMask = keys.magicMask;
-        spec.descMask = keys.descMask;
-        boxConfig.firmwareVersion = spec.version;
-    }
     void WriteFirmwareFile(const Bytes &file) {
         QFile out(gAppDir + QString::fromLatin1(kFirmwareFileName));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(reinterpret_cast<const char *>(file.data()), static_cast<qint64>(file.size()));
     }
 
-    TFirmwareKeys keys;
-    TFirmwareFileSpec spec;
-    boxsim::TBoxConfig boxConfig;
     TScriptedPrompts prompts;
 };
 
@@ -91,9 +77,9 @@ TEST_F(FirmwareCommandTest, UpgradesOnlyPresentIdleBoxesAndEmptiesEveryReceiveBu
     gRxAccumLen[2] = 6;
     DoFirmWareUpgrade1Click();
     ASSERT_TRUE(WaitUntil([] { return gChannelBusy[0] == 0; }, std::chrono::seconds(10)));
-    ASSERT_TRUE(WaitBoxReceived(0, 3));
+    ASSERT_TRUE(WaitBoxReceived(0, 4));
 
-    const std::vector<boxsim::TCommand> upgrade{{0xB7, 8192}, {0xB7, 9216}, kBoxRestart};
+    const std::vector<boxsim::TCommand> upgrade{{0xB7, 8192}, {0xB7, 9216}, {0xB7, 10240}, kBoxRestart};
     EXPECT_EQ(Box(0).Commands(), upgrade);
     EXPECT_EQ(Box(0).Read(boxsim::TArea::Firmware, 0, 3), Bytes(spec.image.begin(), spec.image.begin() + 3));
     EXPECT_TRUE(Box(1).Commands().empty());

@@ -14,6 +14,7 @@
 #include "tests/boxsim/BoxWire.h"
 #include "tests/common/FirmwareFileBuilder.h"
 #include "tests/link/Engine_support.h"
+#include "tests/link/FirmwareRig.h"
 
 namespace quenby::test {
 namespace {
@@ -22,24 +23,11 @@ using boxsim::TCommand;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kBlockCmd = 0xB7;
-constexpr std::uint16_t kEnd = 8192 + 3 * 1024;
 const QString kStartLine = QString::fromUtf8("开始升级编程器固件......");
 const QString kDoneLine = QStringLiteral("Firmware Upgrade Completed!");
 
-class FirmwareE2E : public EngineRig {
+class FirmwareE2E : public FirmwareRig {
 protected:
-    void SetUp() override {
-        EngineRig::SetUp();
-        keys = TestFirmwareKeys();
-        const std::string ini = (gAppDir + QLatin1String(kKeysFileName)).toStdString();
-        ASSERT_TRUE(WriteFirmwareKeysFile(ini, keys));
-        ASSERT_TRUE(boxsim::ReadKeysFile(ini, boxConfig));
-        spec.image = FirmwarePattern(6144);
-        spec.endAddr = kEnd;
-        spec.magicMask = keys.magicMask;
-        spec.descMask = keys.descMask;
-        boxConfig.firmwareVersion = spec.version;  // current: identification starts nothing
-    }
     void LoadFile() {
         const Bytes file = BuildFirmwareFile(spec);
         LoadFirmwareBytesGen1(file);
@@ -51,10 +39,6 @@ protected:
         for (std::size_t i = 3; i < kept.size(); i += 4) kept[i] = 0xFF;
         return kept;
     }
-
-    TFirmwareKeys keys;
-    TFirmwareFileSpec spec;
-    boxsim::TBoxConfig boxConfig;
 };
 
 TEST_F(FirmwareE2E, SendsEveryBlockBelowTheEndAddressThenRestartsTheBox) {

@@ -27,9 +27,7 @@ protected:
         ModelFixture::SetUp();
         keys = TestFirmwareKeys();
         ASSERT_TRUE(WriteFirmwareKeysFile((gAppDir + QLatin1String(kKeysFileName)).toStdString(), keys));
-        spec.image = FirmwarePattern(6150);  // not a whole number of 16-byte groups
-        spec.magicMask = keys.magicMask;
-        spec.descMask = keys.descMask;
+        spec = KeyedFirmwareSpec(keys, 6150, 8192 + 3 * 1024);  // not whole 16-byte groups
     }
     // Writes the file into the program folder and loads it from there, starting from a valid flag.
     void Load(const Bytes &file) {
