@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size > kFirmwareFileBufSize || size < FirmwareFileMinSize(gFwPayloadLen)) {
         fuzz::Fail("a file of the wrong size was accepted");
     }
-    if (gFwEndAddr <= kFwStartAddr || gFwEndAddr > kFwEndAddrMax) fuzz::Fail("the end address leaves the image");
+    if (gFwEndAddr <= kFwStartAddr || gFwEndAddr > kFwEndAddrMax)
+        fuzz::Fail("the end address leaves the image");
     RunUpgrade();
     return 0;
 }

@@ -49,7 +49,8 @@ void UnscramblePayload(std::span<const std::uint8_t> file, std::uint32_t &sum) {
         const std::size_t p = at % kFwKeyCycle;
         const std::uint8_t k[4] = {keys[p], keys[p + 1], keys[p], keys[p + 1]};
         for (std::size_t j = 0; j < 4; ++j) {
-            gFirmwareFileBuf[at + j] = static_cast<std::uint8_t>(gFirmwareFileBuf[kFwPayloadOffset + at + j] ^ k[j]);
+            gFirmwareFileBuf[at + j] =
+                static_cast<std::uint8_t>(gFirmwareFileBuf[kFwPayloadOffset + at + j] ^ k[j]);
         }
     }
 }
@@ -72,8 +73,8 @@ void LoadFirmwareFileGen1(const QString &fileName) {
     }
     // One byte more than the buffer holds tells a file that is too long.
     const QByteArray bytes = file.read(static_cast<qint64>(kFirmwareFileBufSize) + 1);
-    LoadFirmwareBytesGen1({reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                           static_cast<std::size_t>(bytes.size())});
+    LoadFirmwareBytesGen1(
+        {reinterpret_cast<const std::uint8_t *>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
 }
 
 void LoadFirmwareBytesGen1(std::span<const std::uint8_t> file) {
@@ -115,7 +116,8 @@ void StartFirmwareUpgradeGen1(int channel, TFwUpgradeOrigin origin) {
     gChannelBusy[channel] = 1;
     gChannelTimeout[channel] = kFwUpgradeTimeout;
     gChannelBlockIndex[channel] = gFwStartAddr;
-    gChannelBlockTotal[channel] = static_cast<std::uint16_t>((gFwEndAddr - gFwStartAddr) / kFwBlockAddrUnits + 1);
+    gChannelBlockTotal[channel] =
+        static_cast<std::uint16_t>((gFwEndAddr - gFwStartAddr) / kFwBlockAddrUnits + 1);
     SetGauge(2, gChannelBlockTotal[channel], channel);
     LogChannelLine(QString::fromUtf8(kUpgradeStartText), channel);
     SendFirmwareBlockGen1(gChannelBlockIndex[channel], channel);
@@ -153,7 +155,9 @@ bool SendFirmwareBlockGen1(std::uint16_t address, int channel) {
     const std::uint8_t k1 = table[(block & 0xFE) + 1];
     // Two image bytes per address unit; the source wraps inside the 64 KB image like the address.
     const std::uint32_t source = (std::uint32_t{offset} * 2) % kFirmwareFileBufSize;
-    const auto image = [source](std::size_t i) { return gFirmwareFileBuf[(source + i) % kFirmwareFileBufSize]; };
+    const auto image = [source](std::size_t i) {
+        return gFirmwareFileBuf[(source + i) % kFirmwareFileBufSize];
+    };
     std::uint8_t *data = packet.data() + kFwBlockHeaderLen;
     for (std::size_t i = 0; i < kFwBlockDataLen; i += 4) {
         data[i] = static_cast<std::uint8_t>(image(i) ^ k0);

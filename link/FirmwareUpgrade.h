@@ -17,7 +17,7 @@ inline constexpr char kFirmwareMagic[] = "QB2xFmWr";
 inline constexpr std::size_t kFwMagicLen = 8;
 inline constexpr std::size_t kFwVersionOffset = 10;
 inline constexpr std::size_t kFwVersionLen = 22;
-inline constexpr std::size_t kFwKeyWordOffset = 32;   // K, then end, two unused words, length, all XOR K
+inline constexpr std::size_t kFwKeyWordOffset = 32;  // K, then end, two unused words, length, all XOR K
 inline constexpr std::size_t kFwKeyWordCount = 5;
 inline constexpr std::size_t kFwDescOffset = 42;
 inline constexpr std::size_t kFwDescLen = 64;
@@ -40,7 +40,9 @@ inline constexpr std::size_t kFwBlockHeaderLen = 8;
 inline constexpr std::uint16_t kFwUpgradeTimeout = 500;
 
 // The payload bytes a file of payload length `payloadLen` carries (whole groups of 16).
-constexpr std::size_t FirmwarePayloadBytes(std::uint16_t payloadLen) { return (payloadLen + 15u) / 16u * 16u; }
+constexpr std::size_t FirmwarePayloadBytes(std::uint16_t payloadLen) {
+    return (payloadLen + 15u) / 16u * 16u;
+}
 // The shortest file with that payload length: header, key area, payload, tail and sum.
 constexpr std::size_t FirmwareFileMinSize(std::uint16_t payloadLen) {
     return kFwPayloadOffset + FirmwarePayloadBytes(payloadLen) + kFwTailLen + kFwSumLen;

@@ -49,9 +49,13 @@ std::uint16_t ProjectBlockWireMask() {
     return static_cast<std::uint16_t>(ReadKeyValue(kKeyProjectBlockWireMask, 0xFFFF));
 }
 
-std::uint8_t FirmwareMagicMask() { return static_cast<std::uint8_t>(ReadKeyValue(kKeyFirmwareMagicMask, 0xFF)); }
+std::uint8_t FirmwareMagicMask() {
+    return static_cast<std::uint8_t>(ReadKeyValue(kKeyFirmwareMagicMask, 0xFF));
+}
 
-std::uint8_t FirmwareDescMask() { return static_cast<std::uint8_t>(ReadKeyValue(kKeyFirmwareDescMask, 0xFF)); }
+std::uint8_t FirmwareDescMask() {
+    return static_cast<std::uint8_t>(ReadKeyValue(kKeyFirmwareDescMask, 0xFF));
+}
 
 TFirmwareKeyTable FirmwareKeyTable() {
     TFirmwareKeyTable table{};

@@ -31,7 +31,8 @@ std::vector<std::uint8_t> KeyArea(const TFirmwareFileSpec &spec) {
     std::vector<std::uint8_t> area = spec.keyArea;
     if (area.empty()) {
         area.resize(kKeyAreaLen);
-        for (std::size_t i = 0; i < area.size(); ++i) area[i] = static_cast<std::uint8_t>(i * 7 + i / 256 + 1);
+        for (std::size_t i = 0; i < area.size(); ++i)
+            area[i] = static_cast<std::uint8_t>(i * 7 + i / 256 + 1);
     }
     area.resize(kKeyAreaLen, 0);
     return area;
@@ -72,12 +73,14 @@ std::vector<std::uint8_t> BuildFirmwareFile(const TFirmwareFileSpec &spec) {
     f[9] = 0x22;
     PutMasked(f, kVersionAt, spec.version, kVersionLen, 0);
     const std::uint16_t k = spec.key;
-    const std::uint16_t words[5] = {k, static_cast<std::uint16_t>(spec.endAddr ^ k), static_cast<std::uint16_t>(0x1111 ^ k),
-                                    static_cast<std::uint16_t>(0x2222 ^ k), static_cast<std::uint16_t>(len ^ k)};
+    const std::uint16_t words[5] = {
+        k, static_cast<std::uint16_t>(spec.endAddr ^ k), static_cast<std::uint16_t>(0x1111 ^ k),
+        static_cast<std::uint16_t>(0x2222 ^ k), static_cast<std::uint16_t>(len ^ k)};
     for (std::size_t i = 0; i < 5; ++i) PutWord(f, kWordsAt + 2 * i, words[i]);
     PutMasked(f, kDescAt, spec.description, kDescLen, spec.descMask);
     PutPayload(f, spec, padded);
-    for (std::size_t i = 0; i < kFwFileTailLen; ++i) f[kFwFilePayloadOffset + padded + i] = static_cast<std::uint8_t>(0xE0 + i);
+    for (std::size_t i = 0; i < kFwFileTailLen; ++i)
+        f[kFwFilePayloadOffset + padded + i] = static_cast<std::uint8_t>(0xE0 + i);
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < sumAt; ++i) {
         if (i != 8 && i != 9) sum += f[i];
@@ -98,7 +101,8 @@ TFirmwareFileSpec KeyedFirmwareSpec(const TFirmwareKeys &keys, std::size_t image
 TFirmwareKeys TestFirmwareKeys() {
     TFirmwareKeys keys;
     keys.table.resize(256);
-    for (std::size_t i = 0; i < keys.table.size(); ++i) keys.table[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (std::size_t i = 0; i < keys.table.size(); ++i)
+        keys.table[i] = static_cast<std::uint8_t>(i * 37 + 11);
     return keys;
 }
 

@@ -2,6 +2,8 @@
 // simulated boxes: only present idle boxes are upgraded, and without a valid file the command
 // only says so.
 
+#include "frontend/FirmwareCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/FirmwareCommand.h"
 #include "frontend/MainVQX4.h"
 #include "frontend/StartUp.h"
 #include "link/DefinVQX4.h"

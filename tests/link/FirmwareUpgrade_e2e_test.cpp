@@ -89,7 +89,8 @@ TEST_F(FirmwareE2E, ErrorReplyEndsTheUpgradeFailedAndSendsNothingMore) {
     // Anything sent after the failure would reach the box before this marker's answer.
     ASSERT_TRUE(SyncWithBox(0));
     EXPECT_EQ(Box(0).Commands(), (std::vector<TCommand>{{kBlockCmd, 8192}, {kBlockCmd, 9216}}));
-    EXPECT_EQ(ChannelMessages(log, 0).mid(0, 2), (QStringList{kStartLine, QStringLiteral("Flash Memory Error!")}));
+    EXPECT_EQ(ChannelMessages(log, 0).mid(0, 2),
+              (QStringList{kStartLine, QStringLiteral("Flash Memory Error!")}));
     EXPECT_EQ(Gauge(0).ForeColor(), kGaugeRed);
     EXPECT_EQ(gChannelStep[0], stIdle);
 }

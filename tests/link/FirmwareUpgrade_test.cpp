@@ -2,6 +2,8 @@
 // the block builder read. Every file is read from the temporary program folder, where a keys
 // file with non-zero masks and key table lies, so a mask or key taken from the wrong place shows.
 
+#include "link/FirmwareUpgrade.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "link/DefinVQX4.h"
-#include "link/FirmwareUpgrade.h"
 #include "link/KeysSettings.h"
 #include "tests/common/FirmwareFileBuilder.h"
 #include "tests/common/ModelFixture.h"
@@ -69,7 +70,7 @@ TEST_F(FirmwareFileTest, KeyAreaBeyondItsEndCountsAsZero) {
 struct TFileCase {
     const char *Name;
     std::function<void(TFirmwareFileSpec &, const TFirmwareKeys &)> Edit;  // before building
-    std::function<void(Bytes &)> Tamper;                                      // after building
+    std::function<void(Bytes &)> Tamper;                                   // after building
     bool Valid;
 };
 void PrintTo(const TFileCase &c, std::ostream *os) { *os << c.Name; }
@@ -98,8 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         TFileCase{"PaddedToExactly64KB", {}, [](Bytes &f) { f.resize(65536, 0xEE); }, true},
         TFileCase{"LongerThan64KB", {}, [](Bytes &f) { f.resize(65537, 0xEE); }, false},
         TFileCase{"SumOffByOne", {}, [](Bytes &f) { ++f[kSumAt]; }, false},
-        TFileCase{"MagicUnderAnotherMask", [](auto &s, const auto &k) { s.magicMask = k.descMask; }, {}, false},
-        TFileCase{"DescriptionUnderAnotherMask", [](auto &s, const auto &k) { s.descMask = k.magicMask; }, {}, true},
+        TFileCase{
+            "MagicUnderAnotherMask", [](auto &s, const auto &k) { s.magicMask = k.descMask; }, {}, false},
+        TFileCase{"DescriptionUnderAnotherMask",
+                  [](auto &s, const auto &k) { s.descMask = k.magicMask; },
+                  {},
+                  true},
         TFileCase{"EndAddress8192", [](auto &s, const auto &) { s.endAddr = 8192; }, {}, false},
         TFileCase{"EndAddress8193", [](auto &s, const auto &) { s.endAddr = 8193; }, {}, true},
         TFileCase{"EndAddress40960", [](auto &s, const auto &) { s.endAddr = 40960; }, {}, true},
