@@ -29,6 +29,11 @@ const QString kInitLine = QStringLiteral("Initial Programming Interface ....");
 const QString kBlankStepLine = QStringLiteral("Chip Blank Checking....");
 const QString kChecksumError = QStringLiteral("Packet checksum error!");
 const QString kNoDevice = QStringLiteral("No device was found!");
+const QString kEraseLine = QStringLiteral("Do Chip Erasing....");
+const QString kFlashLine = QStringLiteral("Do Main Flash Programming....");
+const QString kFlashVerifyLine = QStringLiteral("Do Main Flash Verification....");
+const QString kEepVerifyLine = QStringLiteral("Do EEP Data Verification....");
+const QString kOptionLine = QStringLiteral("Do Chip Option Byte Programming....");
 
 Bytes Framed(const Bytes &packet) {
     Bytes out;
@@ -243,6 +248,26 @@ TEST_P(Engine80Test, StatusStepsOfTheEdition) {
         {"DeviceEvent",
          boxsim::MakeStatusPacket(0xFA, 0, 0x4350, 0x494E),
          {QStringLiteral("Chip is connected!")},
+         {}},
+        // Steps both programs show alike.
+        {"BlankCheck", boxsim::MakeStatusPacket(0x20, 0, 0, 0), {kBlankStepLine}, {kBlankStepLine}},
+        {"Erase", boxsim::MakeStatusPacket(0x30, 0, 0, 0), {kEraseLine}, {kEraseLine}},
+        {"Flash", boxsim::MakeStatusPacket(0x40, 0, 0, 100), {kFlashLine}, {kFlashLine}},
+        {"FlashVerify", boxsim::MakeStatusPacket(0x70, 0, 0, 0), {kFlashVerifyLine}, {kFlashVerifyLine}},
+        {"EepVerify", boxsim::MakeStatusPacket(0x80, 0, 0, 0), {kEepVerifyLine}, {kEepVerifyLine}},
+        {"OptionBytes", boxsim::MakeStatusPacket(0xA0, 0, 0, 0), {kOptionLine}, {kOptionLine}},
+        // Steps of later boxes, silent in 8.0.
+        {"SeFirmware",
+         boxsim::MakeStatusPacket(0x95, 0, 0, 0),
+         {QStringLiteral("Start SE Firmware Upgrade....")},
+         {}},
+        {"KeyChecking",
+         boxsim::MakeStatusPacket(0xE5, 0, 0, 0),
+         {QStringLiteral("Start to Read Keys for Checking.......")},
+         {}},
+        {"XseUpgrade",
+         boxsim::MakeStatusPacket(0xEA, 0, 0, 0),
+         {QStringLiteral("Start to Upgrade XSE Firmware......")},
          {}},
     };
     MakePresentIdle(0);
