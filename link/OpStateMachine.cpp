@@ -257,7 +257,7 @@ void HandleReplyPacket(std::uint16_t len, int channel) {
                                   [step](const TStepHandler &h) { return h.Step == step; });
     if (row == kStepHandlers.end() || row->Handle == nullptr) {
         // A reply in no running step may still be a status packet.
-        HandleInfoPacket(channel);
+        Edition().HandleInfoPacket(channel);
         return;
     }
     row->Handle(status, len, channel);
