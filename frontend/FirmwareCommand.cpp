@@ -17,6 +17,8 @@ void DoFirmWareUpgrade1Click() {
     }
     const int listed = std::min<int>(gChannelCount, kChannelCountMax);
     for (int ch = 0; ch < listed; ++ch) {
+        // A busy channel keeps what it has received: its own operation is still reading it.
+        if (gChannelBusy[ch] != 0) continue;
         gRxAccumLen[ch] = 0;
         if (ChannelPresentIdle(ch)) StartFirmwareUpgradeGen1(ch);
     }

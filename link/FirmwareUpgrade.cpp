@@ -8,6 +8,7 @@
 #include "link/BufferAccess.h"
 #include "link/CmdPackets.h"
 #include "link/DefinVQX4.h"
+#include "link/EngineEdition.h"
 #include "link/FrameLayer.h"
 #include "link/KeysSettings.h"
 #include "link/LogLines.h"
@@ -135,7 +136,7 @@ void AdvanceFirmwareUpgradeGen1(std::uint8_t, int channel) {
     LogChannelLine(QString::fromLatin1(kUpgradeDoneText), channel);
     EndChannelOp(false, channel);
     // A box upgraded on identification was not counted then; it counts now, without a line.
-    if (gUpgradeFromIdent[channel]) gFoundCount = static_cast<std::uint8_t>(gFoundCount + 1);
+    if (gUpgradeFromIdent[channel]) Edition().CountFoundBox();
     gUpgradeFromIdent[channel] = false;
 }
 

@@ -68,13 +68,14 @@ TEST_F(FirmwareCommandTest, WithoutValidFileOnlyShowsTheMessage) {
     EXPECT_EQ(gChannelStep[0], stIdle);
 }
 
-TEST_F(FirmwareCommandTest, UpgradesOnlyPresentIdleBoxesAndEmptiesEveryReceiveBuffer) {
+TEST_F(FirmwareCommandTest, UpgradesOnlyPresentIdleBoxesAndEmptiesTheReceiveBuffersOfIdleOnes) {
     WriteFirmwareFile(BuildFirmwareFile(spec));
     CheckFirmwareFile();
     ReadyChannels(3, boxConfig);
     gChannelPresent[2] = 0;  // listed, but its box has gone
     MakeBusyInAuto(1);
     gRxAccumLen[0] = 5;
+    gRxAccumLen[1] = 7;
     gRxAccumLen[2] = 6;
     DoFirmWareUpgrade1Click();
     ASSERT_TRUE(WaitUntil([] { return gChannelBusy[0] == 0; }, std::chrono::seconds(10)));
@@ -85,7 +86,7 @@ TEST_F(FirmwareCommandTest, UpgradesOnlyPresentIdleBoxesAndEmptiesEveryReceiveBu
     EXPECT_EQ(Box(0).Read(boxsim::TArea::Firmware, 0, 3), Bytes(spec.image.begin(), spec.image.begin() + 3));
     EXPECT_TRUE(Box(1).Commands().empty());
     EXPECT_TRUE(Box(2).Commands().empty());
-    EXPECT_EQ(gRxAccumLen[1], 0);
+    EXPECT_EQ(gRxAccumLen[1], 7) << "the busy channel's operation keeps its bytes";
     EXPECT_EQ(gRxAccumLen[2], 0);
     EXPECT_EQ(gChannelStep[1], stProgram);
     EXPECT_EQ(gChannelStep[2], stIdle);
