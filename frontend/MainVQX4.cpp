@@ -34,6 +34,7 @@
 #include "frontend/ChannelLayout.h"
 #include "frontend/ConfigSN.h"
 #include "frontend/DataAreaFiles.h"
+#include "frontend/FirmwareCommand.h"
 #include "frontend/HexTableModel.h"
 #include "frontend/LogWindow.h"
 #include "frontend/OffLineMonitor.h"
@@ -91,6 +92,7 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     ConnectSerialNumberControls();
     ConnectChipLoadingControls();
     ConnectProgCommands();
+    ConnectFirmwareUpgrade();
     SetEngineWindow(this);
     gBeepHook = &beep_;
     form_.Timer1->start();
@@ -717,6 +719,14 @@ void TProgrammerVQx::SpeedButtonRDClick() { RunCommand(TProgCommand::ReadChipMem
 void TProgrammerVQx::ReadChipIDInfo1Click() { RunCommand(TProgCommand::ReadChipId); }
 void TProgrammerVQx::ReadChipInfoMemory1Click() { RunCommand(TProgCommand::ReadChipInfo); }
 void TProgrammerVQx::ReadChipNVMData1Click() { RunCommand(TProgCommand::ReadNvm); }
+
+// Firmware upgrade
+
+void TProgrammerVQx::ConnectFirmwareUpgrade() {
+    connect(form_.DoFirmWareUpgrade1, &QAction::triggered, this, &TProgrammerVQx::DoFirmWareUpgrade1Click);
+}
+
+void TProgrammerVQx::DoFirmWareUpgrade1Click() { quenby::DoFirmWareUpgrade1Click(); }
 
 void TProgrammerVQx::FormKeyPress(int key) {
     if (KeyStartsAuto(key, form_.AutoSpdBtn->isEnabled())) AutoSpdBtnClick();

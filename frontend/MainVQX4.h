@@ -229,6 +229,13 @@ private:
     void ConnectProgCommands();
     void RunCommand(TProgCommand command);
 
+    // Firmware upgrade
+public slots:
+    void DoFirmWareUpgrade1Click();
+
+private:
+    void ConnectFirmwareUpgrade();
+
 public:
     // What the engine asks of the window.
     void ShowOnlineCounter(const QString &text) override;
