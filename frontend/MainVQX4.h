@@ -189,6 +189,18 @@ public slots:
 
 private:
     void ConnectDataAreaFiles();
+
+    // Off-line monitor and log window
+public slots:
+    void StartOffLineMonitor1Click();
+    void ClearInformation1Click();
+    void CopyInformation1Click();
+    void SaveinformationtoFile1Click();
+
+private:
+    void ConnectOffLineMonitorAndLogWindow();
+    // End of off-line monitor and log window
+
     // Programming commands
 public slots:
     void SpdBtnDownLoadClick();
