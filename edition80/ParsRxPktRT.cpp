@@ -16,11 +16,11 @@ namespace {
 bool IsChannel(int channel) { return channel >= 0 && channel < kChannelCountMax; }
 
 // Whether the decoded packet goes to the status handler instead of the step's reply handler.
-// A packet of exactly a status packet's length that starts with the status tag is one, whatever
-// its check word happens to say: replies are longer, and a status packet whose bytes happen to
-// pass the check must not be taken for the box's answer (a verify would pass on stale bytes).
-// Otherwise a status packet is recognised by its failed check, and a success in a step with no
-// reply handler of its own (the bar-code write does not exist here) is offered to it too.
+// A packet of a status packet's length that starts with the status tag is one, whatever its check
+// word happens to say: replies are longer, and a status packet taken for the box's answer could
+// pass a verification on stale bytes. A longer tagged packet counts as one when its check fails.
+// This program has no bar-code write, so a success in that step is offered to it as in any step
+// without a reply handler.
 bool IsStatusPacket(std::uint16_t len, int channel) {
     const auto &packet = gTxFrameBuf[channel];
     const bool tagged = packet[0] == kInfoPacketTag;

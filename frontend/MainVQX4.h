@@ -189,6 +189,18 @@ public slots:
 
 private:
     void ConnectDataAreaFiles();
+
+    // Off-line monitor and log window
+public slots:
+    void StartOffLineMonitor1Click();
+    void ClearInformation1Click();
+    void CopyInformation1Click();
+    void SaveinformationtoFile1Click();
+
+private:
+    void ConnectOffLineMonitorAndLogWindow();
+    // End of off-line monitor and log window
+
     // Programming commands
 public slots:
     void SpdBtnDownLoadClick();
@@ -216,6 +228,13 @@ public:
 private:
     void ConnectProgCommands();
     void RunCommand(TProgCommand command);
+
+    // Firmware upgrade
+public slots:
+    void DoFirmWareUpgrade1Click();
+
+private:
+    void ConnectFirmwareUpgrade();
 
 public:
     // What the engine asks of the window.

@@ -5,6 +5,7 @@
 
 #include "frontend/FrontEdition.h"
 #include "link/DefinVQX4.h"
+#include "link/FirmwareUpgrade.h"
 #include "link/LogLines.h"
 #include "link/Prompts.h"
 #include "link/TextFormat.h"
@@ -51,13 +52,19 @@ void ParseCommandLine(const QStringList &arguments) {
     gCmdLineProject = arguments.isEmpty() ? QString() : arguments.first();
 }
 
+QString FirmwareMissingMessage() {
+    return FrontEdition().FirmwareMissingBoxText(gAppDir + QString::fromLatin1(kFirmwareFileName));
+}
+
 void CheckFirmwareFile() {
     const QString name = gAppDir + QString::fromLatin1(kFirmwareFileName);
-    // An existing file counts as valid only once the firmware loader has read and checked it.
     gFwFileValid = 0;
-    if (QFileInfo::exists(name)) return;
+    if (QFileInfo::exists(name)) {
+        LoadFirmwareFileGen1(name);
+        return;
+    }
     LogLine(FrontEdition().FirmwareMissingLogText(name));
-    ShowMessage(FrontEdition().FirmwareMissingBoxText(name));
+    ShowMessage(FirmwareMissingMessage());
 }
 
 void ListChannels(IStartUpView &view) {

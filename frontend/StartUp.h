@@ -73,6 +73,8 @@ void ParseCommandLine(const QStringList &arguments);
 
 // Loads the firmware file from the program folder, or logs and shows that it is missing.
 void CheckFirmwareFile();
+// The message of a missing firmware file, with its full name in the program folder.
+QString FirmwareMissingMessage();
 
 // Binds the channels, lists the ports again and lays the gauges out for them.
 void ListChannels(IStartUpView &view);

@@ -40,3 +40,14 @@ srec_cat -generate 0 0x1001 -constant 0xFF -o "$raw/over-4k.bin" -binary
 # Packet streams from the simulator's makers.
 cmake --build "$build" --target quenby_fuzz_seeds
 "$build/fuzz/quenby_fuzz_seeds" "$corpus/RxPath"
+
+# Firmware files from the tests' file builder, with the all-zero keys of a folder without a keys
+# file; the seed maker needs no build tree.
+fw=$corpus/FirmwareFile
+mkdir -p "$fw"
+rm -f "$fw"/*
+fwmaker=$(mktemp -d)
+c++ -std=c++20 -I"$root" -o "$fwmaker/make-firmware-seeds" "$root/fuzz/seeds/MakeFirmwareSeeds.cpp" \
+    "$root/tests/common/FirmwareFileBuilder.cpp"
+"$fwmaker/make-firmware-seeds" "$fw"
+rm -rf "$fwmaker"

@@ -8,7 +8,9 @@ namespace quenby {
 
 std::uint16_t IEngineEdition::RxRearmTicks() const { return kRxRearmTicks; }
 
-void IEngineEdition::HandleRxFrame(std::uint16_t frameLen, int channel) { DecodeAndDispatch(frameLen, channel); }
+void IEngineEdition::HandleRxFrame(std::uint16_t frameLen, int channel) {
+    DecodeAndDispatch(frameLen, channel);
+}
 
 void IEngineEdition::HandleInfoPacket(int channel) { quenby::HandleInfoPacket(channel); }
 

@@ -8,6 +8,7 @@
 #include "link/DefinVQX4.h"
 #include "link/EngineEdition.h"
 #include "link/EngineWindow.h"
+#include "link/FirmwareUpgrade.h"
 #include "link/FrameLayer.h"
 #include "link/HdlRxInfoPkt.h"
 #include "link/LogLines.h"
@@ -23,9 +24,11 @@ bool IsChannel(int channel) { return channel >= 0 && channel < kChannelCountMax;
 
 void ReportOverflow(int channel) { LogChannelLine(QString::fromLatin1(kRxOverflowText), channel); }
 
-// The firmware upgrade of a box that reported an older version starts here. No firmware file is
-// loaded yet (gFwFileValid stays 0), so identification never gets this far.
-void StartUpgradeFromIdentification(int channel) { (void)channel; }
+// A box that reported an older version is upgraded first; it counts as found once the upgrade
+// has ended well.
+void StartUpgradeFromIdentification(int channel) {
+    StartFirmwareUpgradeGen1(channel, TFwUpgradeOrigin::Identification);
+}
 
 // The ten characters shown after the model text. A zero byte among them would cut the log line
 // short while the info panel shows all ten, so it is shown as a blank in both.

@@ -29,6 +29,11 @@ const QString kInitLine = QStringLiteral("Initial Programming Interface ....");
 const QString kBlankStepLine = QStringLiteral("Chip Blank Checking....");
 const QString kChecksumError = QStringLiteral("Packet checksum error!");
 const QString kNoDevice = QStringLiteral("No device was found!");
+const QString kEraseLine = QStringLiteral("Do Chip Erasing....");
+const QString kFlashLine = QStringLiteral("Do Main Flash Programming....");
+const QString kFlashVerifyLine = QStringLiteral("Do Main Flash Verification....");
+const QString kEepVerifyLine = QStringLiteral("Do EEP Data Verification....");
+const QString kOptionLine = QStringLiteral("Do Chip Option Byte Programming....");
 
 Bytes Framed(const Bytes &packet) {
     Bytes out;
@@ -84,11 +89,24 @@ struct TDispatchCase {
 
 TEST_P(Engine80Test, FramesGoToTheHandlersOfTheEdition) {
     const std::vector<TDispatchCase> cases{
-        {"StatusPacketOnAbsentChannel", false, Framed(boxsim::MakeStatusPacket(0x10, 0, 0, 0)), {kInitLine}, {}, false},
-        {"DataInfoOnPresentIdleChannel", true,
+        {"StatusPacketOnAbsentChannel",
+         false,
+         Framed(boxsim::MakeStatusPacket(0x10, 0, 0, 0)),
+         {kInitLine},
+         {},
+         false},
+        {"DataInfoOnPresentIdleChannel",
+         true,
          Framed(boxsim::MakeDataInfoPacket(0x48, Bytes{'S', 'N', '0', '0', '4', '2'})),
-         {QStringLiteral("Read Out Current Programmed SN Code Is : SN0042")}, {kChecksumError}, true},
-        {"BadEscapeOnAbsentChannel", false, {0xC0, 1, 0xDB, 1, 2, 3, 4, 5, 6, 7, 8, 0xC0}, {}, {kNoDevice}, false},
+         {QStringLiteral("Read Out Current Programmed SN Code Is : SN0042")},
+         {kChecksumError},
+         true},
+        {"BadEscapeOnAbsentChannel",
+         false,
+         {0xC0, 1, 0xDB, 1, 2, 3, 4, 5, 6, 7, 8, 0xC0},
+         {},
+         {kNoDevice},
+         false},
         {"ShortFrameOnAbsentChannel", false, {0xC0, 1, 2, 3, 0xC0}, {}, {kNoDevice}, false},
         {"BadEscapeOnPresentChannel", true, {0xC0, 1, 0xDB, 1, 2, 3, 4, 5, 6, 7, 8, 0xC0}, {}, {}, false},
     };
@@ -133,8 +151,8 @@ TEST_P(Engine80Test, IdentificationCountsAndNamesEveryBox) {
                                QStringLiteral("Found Device : Quenby310VQ V2.0 / ABCDEFGHIJ!"));
     EXPECT_EQ(ChannelMessages(log, 0), QStringList{found});
     EXPECT_EQ(ChannelMessages(log, 1), QStringList{found});
-    EXPECT_EQ(window.InfoPanel,
-              Pick(QStringLiteral("Quenby310VQ V2.0ABCDEFGHIJ"), QStringLiteral("Quenby310VQ V2.0/ ABCDEFGHIJ")));
+    EXPECT_EQ(window.InfoPanel, Pick(QStringLiteral("Quenby310VQ V2.0ABCDEFGHIJ"),
+                                     QStringLiteral("Quenby310VQ V2.0/ ABCDEFGHIJ")));
     EXPECT_EQ(gChannelTimeout[0], 500);
 }
 
@@ -202,20 +220,55 @@ struct TInfoCase {
 TEST_P(Engine80Test, StatusStepsOfTheEdition) {
     const std::vector<TInfoCase> cases{
         {"Init", boxsim::MakeStatusPacket(0x10, 0, 0, 0), {kInitLine}, {kInitLine}},
-        {"DataArea", boxsim::MakeStatusPacket(0x50, 0, 0, 10), {QStringLiteral("Do UICR Data Programming....")},
+        {"DataArea",
+         boxsim::MakeStatusPacket(0x50, 0, 0, 10),
+         {QStringLiteral("Do UICR Data Programming....")},
          {QStringLiteral("Do EEP Data Programming....")}},
-        {"Success", boxsim::MakeStatusPacket(0xF0, 6, 0x1234, 0x5678),
-         {QStringLiteral("Progrmming Completed : Successed!Sum=0x1234/0x5678."), QStringLiteral("OK=1, NG=0.")},
+        {"Success",
+         boxsim::MakeStatusPacket(0xF0, 6, 0x1234, 0x5678),
+         {QStringLiteral("Progrmming Completed : Successed!Sum=0x1234/0x5678."),
+          QStringLiteral("OK=1, NG=0.")},
          {QStringLiteral("Progrmming Completed : Successed !"), QStringLiteral("OK=1, NG=0.")}},
-        {"Failure", boxsim::MakeStatusPacket(0xF0, 0x15, 0, 0),
+        {"Failure",
+         boxsim::MakeStatusPacket(0xF0, 0x15, 0, 0),
          {QStringLiteral("Progrmming Completed : Failed! Error Code=0x15."), QStringLiteral("OK=0, NG=1.")},
          {QStringLiteral("Progrmming Completed : "), QStringLiteral("OK=0, NG=1.")}},
-        {"Bsl", boxsim::MakeStatusPacket(0x52, 0, 0, 10), {QStringLiteral("Do BSL Data Programming....")}, {}},
-        {"EepValues", boxsim::MakeStatusPacket(0x59, 0, 0x0102, 0),
-         {QStringLiteral("Current EEP Data CRC/ACC Sum : 0x0102/0x0000.")}, {}},
-        {"KeyProgramming", boxsim::MakeStatusPacket(0xE3, 0, 0, 0), {QStringLiteral("Start to Prog Public Key.......")},
+        {"Bsl",
+         boxsim::MakeStatusPacket(0x52, 0, 0, 10),
+         {QStringLiteral("Do BSL Data Programming....")},
          {}},
-        {"DeviceEvent", boxsim::MakeStatusPacket(0xFA, 0, 0x4350, 0x494E), {QStringLiteral("Chip is connected!")}, {}},
+        {"EepValues",
+         boxsim::MakeStatusPacket(0x59, 0, 0x0102, 0),
+         {QStringLiteral("Current EEP Data CRC/ACC Sum : 0x0102/0x0000.")},
+         {}},
+        {"KeyProgramming",
+         boxsim::MakeStatusPacket(0xE3, 0, 0, 0),
+         {QStringLiteral("Start to Prog Public Key.......")},
+         {}},
+        {"DeviceEvent",
+         boxsim::MakeStatusPacket(0xFA, 0, 0x4350, 0x494E),
+         {QStringLiteral("Chip is connected!")},
+         {}},
+        // Steps both programs show alike.
+        {"BlankCheck", boxsim::MakeStatusPacket(0x20, 0, 0, 0), {kBlankStepLine}, {kBlankStepLine}},
+        {"Erase", boxsim::MakeStatusPacket(0x30, 0, 0, 0), {kEraseLine}, {kEraseLine}},
+        {"Flash", boxsim::MakeStatusPacket(0x40, 0, 0, 100), {kFlashLine}, {kFlashLine}},
+        {"FlashVerify", boxsim::MakeStatusPacket(0x70, 0, 0, 0), {kFlashVerifyLine}, {kFlashVerifyLine}},
+        {"EepVerify", boxsim::MakeStatusPacket(0x80, 0, 0, 0), {kEepVerifyLine}, {kEepVerifyLine}},
+        {"OptionBytes", boxsim::MakeStatusPacket(0xA0, 0, 0, 0), {kOptionLine}, {kOptionLine}},
+        // Steps of later boxes, silent in 8.0.
+        {"SeFirmware",
+         boxsim::MakeStatusPacket(0x95, 0, 0, 0),
+         {QStringLiteral("Start SE Firmware Upgrade....")},
+         {}},
+        {"KeyChecking",
+         boxsim::MakeStatusPacket(0xE5, 0, 0, 0),
+         {QStringLiteral("Start to Read Keys for Checking.......")},
+         {}},
+        {"XseUpgrade",
+         boxsim::MakeStatusPacket(0xEA, 0, 0, 0),
+         {QStringLiteral("Start to Upgrade XSE Firmware......")},
+         {}},
     };
     MakePresentIdle(0);
     for (const TInfoCase &c : cases) {
@@ -228,8 +281,9 @@ TEST_P(Engine80Test, StatusStepsOfTheEdition) {
         const bool failure = c.Packet[1] == 0xF0 && c.Packet[2] != 6;
         EXPECT_EQ(gauges[0].ForeColor(), failure ? kGaugeRed : kGaugeBlue);
         if (c.Packet[1] == 0xF0) {
-            EXPECT_EQ(PlainLines(log), QStringList{failure ? QStringLiteral("> Total OK Number is : 0, NG is 1")
-                                                           : QStringLiteral("> Total OK Number is : 1, NG is 0")});
+            EXPECT_EQ(PlainLines(log),
+                      QStringList{failure ? QStringLiteral("> Total OK Number is : 0, NG is 1")
+                                          : QStringLiteral("> Total OK Number is : 1, NG is 0")});
         }
     }
 }
@@ -258,7 +312,9 @@ TEST_P(Engine80Test, StatusPacketWithMatchingCheckWordIsNoReply) {
 
 // ---- Programming with the UICR option -----------------------------------------------------------
 
-bool SendFirstProgramBlock(int ch) { return SendProgramBlock(cmdProgramBlock, 0, gFlashStart, ch, kDataBlockLen); }
+bool SendFirstProgramBlock(int ch) {
+    return SendProgramBlock(cmdProgramBlock, 0, gFlashStart, ch, kDataBlockLen);
+}
 
 TEST_P(Engine80Test, SingleProgramWithUicrOption) {
     LoadTestChip({'$', 0x30, 0, 16});
@@ -268,8 +324,8 @@ TEST_P(Engine80Test, SingleProgramWithUicrOption) {
     ASSERT_TRUE(WaitIdle());
     const auto expected = Pick(Join({ProgramBlocks(16), {kWriteUicr}}), ProgramBlocks(16));
     EXPECT_EQ(CommandsOf(0, expected.size()), expected);
-    EXPECT_EQ(ChannelMessages(log, 0).last(), Pick(QStringLiteral("Operation Success!"),
-                                                   QStringLiteral("Main Flash Programming Success!")));
+    EXPECT_EQ(ChannelMessages(log, 0).last(),
+              Pick(QStringLiteral("Operation Success!"), QStringLiteral("Main Flash Programming Success!")));
     EXPECT_EQ(Gauge(0).ForeColor(), kGaugeBlue);
 }
 

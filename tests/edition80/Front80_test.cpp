@@ -133,8 +133,10 @@ TEST_P(FrontEditionTexts, StartUpWithoutFirmwareFileAndTheRunTimeCaptions) {
     window->FormShow();
     const QString file = AppDir() + "QuenbyVQX.QFR";
     EXPECT_TRUE(Messages().contains(QString::fromUtf8(GetParam().FirmwareLog).replace("{file}", file)));
-    EXPECT_EQ(prompts.Texts(),
-              QStringList{QString::fromUtf8(GetParam().FirmwareBox).replace("{file}", file)});
+    const QString box = QString::fromUtf8(GetParam().FirmwareBox).replace("{file}", file);
+    EXPECT_EQ(prompts.Texts(), QStringList{box});
+    window->DoFirmWareUpgrade1Click();
+    EXPECT_EQ(prompts.Texts(), QStringList({box, box})) << "the firmware command shows the same box";
     EXPECT_EQ((QStringList{Form().ButtonSNCFG->text(), Form().ChkBoxStrSN->text()}),
               GetParam().WindowCaptions);
 
@@ -219,6 +221,15 @@ TEST_P(FrontEditionCommands, OneBoxOnTheThirdOfThreePorts) {
     window->Form().GainEdit->setText("3");
     ASSERT_TRUE(window->ApplySNSettings());
     EXPECT_EQ(gSnAdvance, 3);
+}
+
+// With a valid firmware file the command reaches every slot in 8.0, not only the listed ones.
+TEST_P(FrontEditionCommands, FirmwareCommandRange) {
+    gFwFileValid = 1;
+    gChannelCount = 1;
+    gChannelPresent[2] = 1;
+    window->DoFirmWareUpgrade1Click();
+    EXPECT_EQ(gChannelBusy[2], Is80() ? 1 : 0);
 }
 
 TEST_P(FrontEditionCommands, OperationEndShowsTheFirstDataPageIn80) {
