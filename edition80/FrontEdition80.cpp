@@ -126,7 +126,7 @@ void TFrontEdition80::FindDevice(IDeviceSearchWindow &window) {
 
 void TFrontEdition80::SearchFrom(IDeviceSearchWindow &window, const QStringList &ports, int channel,
                                  unsigned search) {
-    if (search != search_ || channel >= ports.size()) return;
+    if (channel >= ports.size()) return;
     if (const auto failure = ReopenSearchChannel(channel, ports[channel], window)) {
         // The failure is shown here: nothing may leave the event loop as an exception.
         ShowMessage(*failure);
