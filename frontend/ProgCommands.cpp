@@ -159,8 +159,8 @@ void RunProgCommand(TProgCommand command, const TProgCommandHooks &hooks) {
     if (!PrepareAll(row, hooks)) return;
     const IFrontEdition &edition = FrontEdition();
     const int count = StartPresentIdleChannels(row.Start, edition.CommandSlots());
-    const bool reports =
-        row.ReportsNoChannel || (command == TProgCommand::Download && edition.DownloadReportsNoChannel());
+    // Download is the one command without the line, unless the edition gives it one.
+    const bool reports = row.ReportsNoChannel || edition.DownloadReportsNoChannel();
     if (count == 0 && reports) AddMemoLine(QString::fromLatin1(kConnectDeviceLine));
 }
 
