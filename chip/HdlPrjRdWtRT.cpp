@@ -231,7 +231,7 @@ struct TPrjStaging {
     std::uint32_t NvmAcc = 0;
     std::uint32_t NvmCrc = 0;
     std::array<std::uint8_t, kProjectBlockStoredSize> Block{};
-    std::vector<std::uint8_t> Image;  // at most kImageBytesMax of the section
+    std::vector<std::uint8_t> Image;
     std::uint16_t UicrCount = 0;
     std::array<std::uint8_t, kUicrStored> Uicr{};  // at most this much of the section
 };
@@ -347,7 +347,7 @@ TPrjFileStatus ReadSections(TPrjStaging &s) {
     else
         status = psBadCfgTag;
     if (PrjReadString(3, PrjMfmTagKey) == u"MFM") {
-        s.Image.resize(std::min(s.ImageBytes, kImageBytesMax));
+        s.Image.resize(s.ImageBytes);
         PrjReadMasked(s.Image, s.ImageBytes, true);
     } else {
         status = psBadMfmTag;
@@ -361,14 +361,18 @@ TPrjFileStatus ReadSections(TPrjStaging &s) {
     return status;
 }
 
-// What the buffers and the range arithmetic of later steps need: an image of whole kilobytes
-// inside the first MB from the flash start (by the header and by the block), an option area that
-// fits the stored 4 KB, and a page size to divide by.
+// The image section's layout follows from the header: an image of whole kilobytes inside the first
+// MB from the flash start. Checked before the section is read.
+bool ImageFits(const TPrjStaging &s) {
+    return s.ImageBytes <= kImageBytesMax && s.ImageBytes % 1024 == 0 &&
+           std::uint64_t{s.FlashStart} + s.ImageBytes <= kImageBytesMax;
+}
+
+// What the later steps need of a clean read: an option area within the stored 4 KB, the block's
+// flash size inside the first MB from the flash start, and a page size to divide by.
 bool ValuesFit(const TPrjStaging &s) {
     const std::uint64_t blockFlashBytes = std::uint64_t{GetLe16(&s.Block[kBlockFlashSizeAt])} * 1024;
-    return s.ImageBytes <= kImageBytesMax && s.ImageBytes % 1024 == 0 && s.UicrCount <= kUicrStored &&
-           std::uint64_t{s.FlashStart} + s.ImageBytes <= kImageBytesMax &&
-           std::uint64_t{s.FlashStart} + blockFlashBytes <= kImageBytesMax &&
+    return s.UicrCount <= kUicrStored && s.FlashStart + blockFlashBytes <= kImageBytesMax &&
            GetLe16(&s.Block[kBlockPageSizeAt]) != 0;
 }
 
@@ -380,6 +384,7 @@ TPrjFileStatus ReadProjectBytes(std::span<const std::uint8_t> bytes, TPrjStaging
     if (PrjReadString(6, 0) != QLatin1String(PrjFileMagic)) return psBadMagic;
     ReadHeaderTexts(s);
     ReadHeaderFields(s);
+    if (!ImageFits(s)) return psBadValues;
     for (std::uint16_t i = 0; i < kPadStored; ++i) gPrjPad[i] = PrjReadByte();
     const TPrjFileStatus status = ReadSections(s);
     const std::uint32_t sum = gPrjSum;

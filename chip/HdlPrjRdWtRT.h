@@ -35,9 +35,9 @@ TPrjFileStatus LoadProjectFile(const QString &fileName);
 // logs and shows the message as LoadProjectFile does.
 TPrjFileStatus LoadProjectData(std::span<const std::uint8_t> bytes);
 
-// The largest project file the reader takes in: a 1 MB image and a 4096-byte option area. Bytes
-// past it are never read.
-inline constexpr std::size_t kPrjFileSizeMax = 7802 + 1025 * 1024;
+// The most bytes of a project file the reader can reach (a 1 MB image and the largest option-area
+// count the file can give); bytes past it are never read.
+inline constexpr std::size_t kPrjFileSizeMax = 3435 + 1025 * 1024 + 7 + 65535 + 65535 / 1024 + 4;
 
 // Unpacks gPrjBlockBuf (the block of the last good read) into the shared variables; may be run
 // any number of times with the same result.
