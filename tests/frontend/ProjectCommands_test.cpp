@@ -120,40 +120,38 @@ protected:
     QString path;
 };
 
-// An nRF52 state with every control the project carries away from its start value.
-void SetNrf52State(TMainVQX4Form &f) {
-    f.SpinEditPwr->setValue(120);
-    f.ComBoxSpdCLK->setCurrentIndex(3);
-    f.CheckBoxAut->setChecked(true);
-    f.SpinEditIn->setValue(600);
-    f.SpinEditOut->setValue(900);
-    f.RadioGpVoltGroup->button(1)->setChecked(true);
-    for (QCheckBox *b : {f.ChkBoxDelay, f.SNOrderChk, f.ChkBoxBLDrv, f.ChkBoxNotBlk, f.ChkBoxStrChip, f.CheckBoxCtrl,
-                         f.ChkBoxLockBug, f.ChkBoxDisHWP, f.ChkBoxErsRST, f.CheckBoxSN, f.ChkBoxSNDP, f.ChkBoxPCSN})
-        b->setChecked(true);
-    f.ChkBoxShutPow->setChecked(false);
-    f.SpinEditNum->setValue(5000);
-    f.SNEdit->setText("123456");
-    f.GainEdit->setText("3");
-    f.AddrEdit->setText("0x00001000");
+// The values of the controls a project carries, beside the check boxes.
+struct TCarried {
+    bool on;  // every carried check box, except "Shut VO After Programming" (the opposite)
+    int pwr, clk, in, out, volt, num;
+    const char *sn, *gain, *addr;
+};
+
+void SetCarriedControls(TMainVQX4Form &f, const TCarried &v) {
+    f.SpinEditPwr->setValue(v.pwr);
+    f.ComBoxSpdCLK->setCurrentIndex(v.clk);
+    f.SpinEditIn->setValue(v.in);
+    f.SpinEditOut->setValue(v.out);
+    f.RadioGpVoltGroup->button(v.volt)->setChecked(true);
+    // The S/N box first on, last off: its handler unchecks the on-line box when it goes off.
+    if (v.on) f.CheckBoxSN->setChecked(true);
+    for (QCheckBox *b : {f.CheckBoxAut, f.ChkBoxDelay, f.SNOrderChk, f.ChkBoxBLDrv, f.ChkBoxNotBlk, f.ChkBoxStrChip,
+                         f.CheckBoxCtrl, f.ChkBoxLockBug, f.ChkBoxDisHWP, f.ChkBoxErsRST, f.ChkBoxSNDP, f.ChkBoxPCSN})
+        b->setChecked(v.on);
+    f.CheckBoxSN->setChecked(v.on);
+    f.ChkBoxShutPow->setChecked(!v.on);
+    f.SpinEditNum->setValue(v.num);
+    f.SNEdit->setText(v.sn);
+    f.GainEdit->setText(v.gain);
+    f.AddrEdit->setText(v.addr);
 }
 
-// Another chip and every carried control changed again.
+// An nRF52 state with every control the project carries away from its start value.
+void SetNrf52State(TMainVQX4Form &f) { SetCarriedControls(f, {true, 120, 3, 600, 900, 1, 5000, "123456", "3", "0x00001000"}); }
+
+// Every carried control changed again, and the buffers erased.
 void ChangeEverything(TMainVQX4Form &f) {
-    f.SpinEditPwr->setValue(40);
-    f.ComBoxSpdCLK->setCurrentIndex(5);
-    f.CheckBoxAut->setChecked(false);
-    f.SpinEditIn->setValue(300);
-    f.SpinEditOut->setValue(330);
-    f.RadioGpVoltGroup->button(2)->setChecked(true);
-    for (QCheckBox *b : {f.ChkBoxDelay, f.SNOrderChk, f.ChkBoxBLDrv, f.ChkBoxNotBlk, f.ChkBoxStrChip, f.CheckBoxCtrl,
-                         f.ChkBoxLockBug, f.ChkBoxDisHWP, f.ChkBoxErsRST, f.ChkBoxSNDP, f.ChkBoxPCSN, f.CheckBoxSN})
-        b->setChecked(false);
-    f.ChkBoxShutPow->setChecked(true);
-    f.SpinEditNum->setValue(100);
-    f.SNEdit->setText("0x00000009");
-    f.GainEdit->setText("1");
-    f.AddrEdit->setText("0x00002000");
+    SetCarriedControls(f, {false, 40, 5, 300, 330, 2, 100, "0x00000009", "1", "0x00002000"});
     gImageBuf.fill(0xFF);
     gConfigBuf.fill(0xFF);
 }
