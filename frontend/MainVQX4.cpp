@@ -692,9 +692,11 @@ bool TProgrammerVQx::eventFilter(QObject *watched, QEvent *event) {
 // Project commands
 
 void TProgrammerVQx::ConnectProjectCommands() {
-    connect(form_.SavetoTorvelProject1, &QAction::triggered, this, &TProgrammerVQx::SavetoTorvelProject1Click);
+    const TMainVQX4Form &f = form_;
+    connect(f.SavetoTorvelProject1, &QAction::triggered, this, &TProgrammerVQx::SavetoTorvelProject1Click);
     // SpdBtnOpenPrj's default action is this menu item.
-    connect(form_.LoadfromTorvelProject1, &QAction::triggered, this, &TProgrammerVQx::LoadfromTorvelProject1Click);
+    connect(f.LoadfromTorvelProject1, &QAction::triggered, this,
+            &TProgrammerVQx::LoadfromTorvelProject1Click);
 }
 
 TProjectHooks TProgrammerVQx::ProjectHooks() {
@@ -718,7 +720,9 @@ void TProgrammerVQx::SavetoTorvelProject1Click() { SaveProjectCommand(ProjectHoo
 
 void TProgrammerVQx::LoadfromTorvelProject1Click() { LoadProjectCommand(ProjectHooks()); }
 
-bool TProgrammerVQx::OpenProjectFile(const QString &fileName) { return quenby::OpenProjectFile(fileName, ProjectHooks()); }
+bool TProgrammerVQx::OpenProjectFile(const QString &fileName) {
+    return quenby::OpenProjectFile(fileName, ProjectHooks());
+}
 
 bool TProgrammerVQx::OpenCmdLineProject(const QString &fileName) {
     const TUnattendedPrompts prompts([this](TPromptKind kind, const QString &text) {

@@ -172,7 +172,8 @@ void ShowProjectViews(const TProjectHooks &hooks) {
 void PackProjectFlags(bool onlineSn) {
     gPrjOptFlagsA = onlineSn ? 1 : 0;
     gPrjOptFlagsB = 0;
-    for (const TFlagBit &f : FlagBits()) *f.Byte |= static_cast<std::uint8_t>((*f.Flag != 0 ? 1 : 0) << f.Bit);
+    for (const TFlagBit &f : FlagBits())
+        *f.Byte |= static_cast<std::uint8_t>((*f.Flag != 0 ? 1 : 0) << f.Bit);
 }
 
 void UnpackProjectFlags() {
@@ -205,8 +206,8 @@ TProjectControls ProjectControlsFromModel(bool writeUicrChecked) {
 }
 
 bool SaveProjectCommand(const TProjectHooks &hooks) {
-    const QString chosen =
-        Prompts().SaveFileName(QString::fromLatin1(kSaveTitle), QString::fromLatin1(kProjectSaveFilter), QString());
+    const QString chosen = Prompts().SaveFileName(QString::fromLatin1(kSaveTitle),
+                                                  QString::fromLatin1(kProjectSaveFilter), QString());
     if (chosen.isEmpty()) return false;
     Run(hooks.ApplyOptionsToConfig);
     if (gUicrViewDirty != 0) Run(hooks.ShowUICRGrid);
@@ -249,8 +250,8 @@ bool OpenProjectFile(const QString &fileName, const TProjectHooks &hooks, bool c
 }
 
 bool LoadProjectCommand(const TProjectHooks &hooks) {
-    const QString fileName =
-        Prompts().OpenFileName(QString::fromLatin1(kOpenTitle), QString::fromLatin1(kProjectOpenFilter), QString());
+    const QString fileName = Prompts().OpenFileName(QString::fromLatin1(kOpenTitle),
+                                                    QString::fromLatin1(kProjectOpenFilter), QString());
     if (fileName.isEmpty()) return false;
     return OpenProjectFile(fileName, hooks, true);
 }
@@ -262,7 +263,8 @@ TUnattendedPrompts::TUnattendedPrompts(TNotify notify) : inner_(Prompts()), noti
 TUnattendedPrompts::~TUnattendedPrompts() { SetPrompts(&inner_); }
 
 TPromptAnswer TUnattendedPrompts::Ask(TPromptKind kind, const QString &title, const QString &text) {
-    const bool plain = kind == TPromptKind::Information || kind == TPromptKind::Warning || kind == TPromptKind::Error;
+    const bool plain =
+        kind == TPromptKind::Information || kind == TPromptKind::Warning || kind == TPromptKind::Error;
     if (!plain || !notify_) return inner_.Ask(kind, title, text);
     notify_(kind, text);
     return TPromptAnswer::Ok;

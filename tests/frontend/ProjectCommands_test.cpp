@@ -2,6 +2,8 @@
 // another brings back the chip, the image, the option controls, the views and the S/N fields; a
 // corrupted or cancelled open changes nothing.
 
+#include "frontend/ProjectCommands.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,7 +22,6 @@
 #include <vector>
 
 #include "chip/HdlPrjRdWtRT.h"
-#include "frontend/ProjectCommands.h"
 #include "link/CmdPackets.h"
 #include "link/DefinVQX4.h"
 #include "tests/common/ScriptedPrompts.h"
@@ -69,11 +70,16 @@ protected:
             const QString name = w->objectName();
             if (name.isEmpty()) continue;
             QString value;
-            if (auto *b = qobject_cast<QCheckBox *>(w)) value = b->isChecked() ? "on" : "off";
-            else if (auto *s = qobject_cast<QSpinBox *>(w)) value = QString::number(s->value());
-            else if (auto *c = qobject_cast<QComboBox *>(w)) value = QString::number(c->currentIndex());
-            else if (auto *e = qobject_cast<QLineEdit *>(w)) value = e->text();
-            else continue;
+            if (auto *b = qobject_cast<QCheckBox *>(w))
+                value = b->isChecked() ? "on" : "off";
+            else if (auto *s = qobject_cast<QSpinBox *>(w))
+                value = QString::number(s->value());
+            else if (auto *c = qobject_cast<QComboBox *>(w))
+                value = QString::number(c->currentIndex());
+            else if (auto *e = qobject_cast<QLineEdit *>(w))
+                value = e->text();
+            else
+                continue;
             m[name.toStdString()] = (value + (w->isEnabled() ? "" : " (disabled)")).toStdString();
         }
         m["RadioGpVolt"] = std::to_string(Form().RadioGpVoltGroup->checkedId());
@@ -99,7 +105,8 @@ protected:
 
     // Fills the image's first `bytes` with a pattern that differs from every erased image.
     static void FillImage(std::uint32_t from, std::uint32_t bytes) {
-        for (std::uint32_t i = 0; i < bytes; ++i) gImageBuf[from + i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+        for (std::uint32_t i = 0; i < bytes; ++i)
+            gImageBuf[from + i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
     }
 
     void Save() {
@@ -113,7 +120,8 @@ protected:
     }
     int LogCount(const QString &text) const {
         const QStringList lines = log.Lines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(text); }));
+        return static_cast<int>(
+            std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(text); }));
     }
 
     TScriptedPrompts prompts;
@@ -135,8 +143,9 @@ void SetCarriedControls(TMainVQX4Form &f, const TCarried &v) {
     f.RadioGpVoltGroup->button(v.volt)->setChecked(true);
     // The S/N box first on, last off: its handler unchecks the on-line box when it goes off.
     if (v.on) f.CheckBoxSN->setChecked(true);
-    for (QCheckBox *b : {f.CheckBoxAut, f.ChkBoxDelay, f.SNOrderChk, f.ChkBoxBLDrv, f.ChkBoxNotBlk, f.ChkBoxStrChip,
-                         f.CheckBoxCtrl, f.ChkBoxLockBug, f.ChkBoxDisHWP, f.ChkBoxErsRST, f.ChkBoxSNDP, f.ChkBoxPCSN})
+    for (QCheckBox *b :
+         {f.CheckBoxAut, f.ChkBoxDelay, f.SNOrderChk, f.ChkBoxBLDrv, f.ChkBoxNotBlk, f.ChkBoxStrChip,
+          f.CheckBoxCtrl, f.ChkBoxLockBug, f.ChkBoxDisHWP, f.ChkBoxErsRST, f.ChkBoxSNDP, f.ChkBoxPCSN})
         b->setChecked(v.on);
     f.CheckBoxSN->setChecked(v.on);
     f.ChkBoxShutPow->setChecked(!v.on);
@@ -147,7 +156,9 @@ void SetCarriedControls(TMainVQX4Form &f, const TCarried &v) {
 }
 
 // An nRF52 state with every control the project carries away from its start value.
-void SetNrf52State(TMainVQX4Form &f) { SetCarriedControls(f, {true, 120, 3, 600, 900, 1, 5000, "123456", "3", "0x00001000"}); }
+void SetNrf52State(TMainVQX4Form &f) {
+    SetCarriedControls(f, {true, 120, 3, 600, 900, 1, 5000, "123456", "3", "0x00001000"});
+}
 
 // Every carried control changed again, and the buffers erased.
 void ChangeEverything(TMainVQX4Form &f) {
@@ -269,19 +280,20 @@ TEST_F(ProjectCommandsTest, FlagBytesPackAndUnpackEveryFlag) {
         {true, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0xFF, 0x03},
     };
     for (const TCase &c : cases) {
-        std::tie(gOptNvmData, gOptWriteUicr, gMxdHexVersionB, gMxdFirstRecordSeen, gOptWriteProtected, gChipHasUicr,
-                 gChipHasNvm, gChipHasNfc, gChipIsOtp) =
-            std::tie(c.nvmData, c.writeUicr, c.mxdB, c.mxdFirst, c.writeProt, c.hasUicr, c.hasNvm, c.hasNfc, c.isOtp);
+        std::tie(gOptNvmData, gOptWriteUicr, gMxdHexVersionB, gMxdFirstRecordSeen, gOptWriteProtected,
+                 gChipHasUicr, gChipHasNvm, gChipHasNfc, gChipIsOtp) =
+            std::tie(c.nvmData, c.writeUicr, c.mxdB, c.mxdFirst, c.writeProt, c.hasUicr, c.hasNvm, c.hasNfc,
+                     c.isOtp);
         PackProjectFlags(c.online);
         EXPECT_EQ(gPrjOptFlagsA, c.a);
         EXPECT_EQ(gPrjOptFlagsB, c.b);
         gOptNvmData = gOptWriteUicr = gMxdHexVersionB = gMxdFirstRecordSeen = gOptWriteProtected = 7;
         gChipHasUicr = gChipHasNvm = gChipHasNfc = gChipIsOtp = 7;
         UnpackProjectFlags();
-        EXPECT_EQ(std::tie(gOptNvmData, gOptWriteUicr, gMxdHexVersionB, gMxdFirstRecordSeen, gOptWriteProtected,
-                           gChipHasUicr, gChipHasNvm, gChipHasNfc, gChipIsOtp),
-                  std::tie(c.nvmData, c.writeUicr, c.mxdB, c.mxdFirst, c.writeProt, c.hasUicr, c.hasNvm, c.hasNfc,
-                           c.isOtp));
+        EXPECT_EQ(std::tie(gOptNvmData, gOptWriteUicr, gMxdHexVersionB, gMxdFirstRecordSeen,
+                           gOptWriteProtected, gChipHasUicr, gChipHasNvm, gChipHasNfc, gChipIsOtp),
+                  std::tie(c.nvmData, c.writeUicr, c.mxdB, c.mxdFirst, c.writeProt, c.hasUicr, c.hasNvm,
+                           c.hasNfc, c.isOtp));
     }
 }
 
@@ -308,7 +320,8 @@ TEST_F(ProjectCommandsTest, CorruptedOrCancelledOpenChangesNothing) {
     gFileLoaded = 1;
     const TWindowState before = State();
     Open();
-    EXPECT_TRUE(prompts.Texts().contains("Project File Data Has Been Corrupted!")) << prompts.Texts().join('|').toStdString();
+    EXPECT_TRUE(prompts.Texts().contains("Project File Data Has Been Corrupted!"))
+        << prompts.Texts().join('|').toStdString();
     EXPECT_EQ(State(), before);
 
     prompts.QueueFileName(QString());

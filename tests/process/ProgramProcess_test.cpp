@@ -158,13 +158,14 @@ TEST_F(ProgramProcess, DownloadsTheCommandLineProjectToEveryBox) {
     StartProgram({project});
     const int lastBlock = image.size() / 1024 - 4;  // image blocks carry 4 KB, numbered by KB
     for (int n = 1; n <= kLineBoxes; ++n) {
-        ASSERT_TRUE(WaitForBoxes(QStringLiteral("COM%1 rx 0x55 %2").arg(n).arg(lastBlock), 60s)) << boxOut_.toStdString();
+        ASSERT_TRUE(WaitForBoxes(QStringLiteral("COM%1 rx 0x55 %2").arg(n).arg(lastBlock), 60s))
+            << boxOut_.toStdString();
     }
     ASSERT_EQ(Terminate(), 0) << program.readAllStandardError().toStdString();
     ASSERT_TRUE(StopBoxes());
     for (int n = 1; n <= kLineBoxes; ++n) {
-        EXPECT_TRUE(boxOut_.contains(QRegularExpression(QStringLiteral("summary COM%1 \\S+ \\S+ downloads=1\n").arg(n))))
-            << boxOut_.toStdString();
+        const QRegularExpression summary(QStringLiteral("summary COM%1 \\S+ \\S+ downloads=1\n").arg(n));
+        EXPECT_TRUE(boxOut_.contains(summary)) << boxOut_.toStdString();
         QFile stored(InFolder(QStringLiteral("dump/COM%1.img").arg(n)));
         ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
         EXPECT_TRUE(stored.read(image.size()) == image) << "COM" << n;

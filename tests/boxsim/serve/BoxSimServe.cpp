@@ -92,7 +92,9 @@ bool DumpStoredImage(const TServedBox &s, const std::string &dir) {
 int main(int argc, char **argv) {
     TOptions opt;
     if (!ParseOptions(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: %s --count N(1..12) --dir FOLDER [--keys INI] [--status-packets] [--dump FOLDER]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --count N(1..12) --dir FOLDER [--keys INI] [--status-packets] [--dump FOLDER]\n",
+                     argv[0]);
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -139,7 +141,8 @@ int main(int argc, char **argv) {
         PrintNew(s);
         std::error_code ec;
         std::filesystem::remove(s.link, ec);
-        if (!opt.dump.empty() && !DumpStoredImage(s, opt.dump)) std::fprintf(stderr, "cannot dump %s\n", s.port.c_str());
+        if (!opt.dump.empty() && !DumpStoredImage(s, opt.dump))
+            std::fprintf(stderr, "cannot dump %s\n", s.port.c_str());
         std::printf("summary %s packets=%zu linkchecks=%zu downloads=%zu\n", s.port.c_str(), s.printed,
                     s.linkChecks, s.downloads);
     }
