@@ -18,7 +18,9 @@
 #include <QTableView>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "chip/HdlPrjRdWtRT.h"
@@ -265,6 +267,113 @@ TEST_F(ProjectCommandsTest, SerialNumberInNvmAreaSurvivesSaveAndOpen) {
     ASSERT_TRUE(window->CollectControlSettings());
     EXPECT_EQ(gSnAddress, 0x10u);
     EXPECT_NE(gControlFlags & 0x20, 0);
+}
+
+// The option controls each chip's project values give, without the window.
+TEST_F(ProjectCommandsTest, ProtectionBoxesFollowTheProjectValuesOfEachFamily) {
+    using B = std::optional<bool>;
+    struct TCase {
+        std::uint8_t family, series;
+        std::uint16_t lockWord;
+        std::uint8_t writeArea, cfgByte1, rowByte0, rowByte15;
+        B lockBug, lockPag, nvm, disHwp, writeUicr;
+        std::optional<int> nupp;
+    };
+    const B n = std::nullopt;
+    const TCase cases[] = {
+        {'#', 0x90, 0x8001, 0x01, 0xFF, 0xFF, 0xFF, true, n, true, n, n, n},
+        {'#', 0x90, 0x8000, 0x04, 0xFF, 0xFF, 0xFF, false, n, false, n, n, n},
+        {'#', 0x20, 0xFFFF, 0x00, 0x01, 0xFF, 0xFF, false, true, n, n, n, n},
+        {'#', 0x10, 0xFFFF, 0x00, 0xFE, 0xFF, 0xFF, true, false, n, n, n, n},
+        {'#', 0x30, 0xFFFF, 0x00, 0x00, 0x00, 0x7F, true, true, n, n, n, n},
+        {'#', 0x5F, 0xFFFF, 0x00, 0x00, 0x01, 0x80, false, false, n, n, n, n},
+        {'#', 0x60, 0x8001, 0x03, 0x00, 0x00, 0x00, n, n, n, n, n, n},
+        {'#', 0x80, 0x8001, 0x03, 0x00, 0x00, 0x00, n, n, n, n, n, n},
+        {'$', 0x00, 0x00FF, 0x00, 0xFF, 0xFF, 0xFF, true, false, n, n, true, n},
+        {'$', 0x00, 0xFF00, 0x00, 0xFF, 0xFF, 0xFF, false, true, n, n, true, n},
+        {'$', 0x00, 0xFFFF, 0x02, 0xFF, 0xFF, 0xFF, false, false, n, n, true, n},
+        {'$', 0x00, 0xFFFF, 0x00, 0xFF, 0xFF, 0xFF, false, false, n, n, false, n},
+        {'$', 0x10, 0xFF5A, 0x00, 0xFF, 0xFF, 0xFF, true, n, n, true, false, n},
+        {'$', 0x10, 0xFF00, 0x00, 0xFF, 0xFF, 0xFF, true, n, n, false, false, n},
+        {'$', 0x10, 0xFFFF, 0x00, 0xFF, 0xFF, 0xFF, false, n, n, false, false, n},
+        {'$', 0x20, 0x05FF, 0x48, 0xFF, 0xFF, 0xFF, false, n, true, n, false, 5},
+        {'$', 0x20, 0xFF00, 0x00, 0xFF, 0xFF, 0xFF, true, n, false, n, false, 32},
+    };
+    for (const TCase &c : cases) {
+        gChipFamily = c.family, gChipSeries = c.series, gLockWord = c.lockWord, gWriteAreaFlags = c.writeArea;
+        gConfigBuf[1] = c.cfgByte1;
+        gFlashEnd = 0x3FFFF;
+        gImageBuf[0x3FFF0] = c.rowByte0;
+        gImageBuf[0x3FFFF] = c.rowByte15;
+        const TProjectControls got = ProjectControlsFromModel(false);
+        SCOPED_TRACE(testing::Message() << c.family << " series " << int{c.series} << " lock " << c.lockWord);
+        EXPECT_EQ(got.ChkBoxLockBug, c.lockBug);
+        EXPECT_EQ(got.ChkBoxLockPag, c.lockPag);
+        EXPECT_EQ(got.CheckBoxNVM, c.nvm);
+        EXPECT_EQ(got.ChkBoxDisHWP, c.disHwp);
+        EXPECT_EQ(got.ChkBoxEnWtUICR, c.writeUicr);
+        EXPECT_EQ(got.ComBoxNUPP, c.nupp);
+        EXPECT_EQ(got.CheckBoxHWD, c.nupp ? B(c.writeArea == 0x48) : n);
+    }
+}
+
+TEST_F(ProjectCommandsTest, TimingAndInterfaceControlsFollowTheProjectValues) {
+    const std::pair<std::uint8_t, std::optional<int>> clocks[] = {
+        {0, 0}, {1, 1}, {3, 2}, {7, 3}, {15, 4}, {31, 5}, {127, -1}, {2, std::nullopt}};
+    for (const auto &[code, item] : clocks) {
+        gSclkCode = code;
+        EXPECT_EQ(ProjectControlsFromModel(false).ComBoxSpdCLK, item) << int{code};
+    }
+    gPowerStableTime = 5, gChipInTime = 17, gChipOffTime = 20, gAutoDetect = 15;
+    gControlFlags = 0xFC, gOpFlags = 0x01, gPowerFlags = 0x05, gNumCtrlOn = 15, gNumCtrlLimit = 700;
+    const TProjectControls c = ProjectControlsFromModel(false);
+    EXPECT_EQ(std::tie(c.SpinEditPwr, c.SpinEditIn, c.SpinEditOut, c.SpinEditNum),
+              std::make_tuple(50, 510, 600, 700));
+    EXPECT_EQ(c.RadioGpVolt, 2);  // both voltage bits: the last item
+    EXPECT_TRUE(c.CheckBoxAut && c.ChkBoxDelay && c.SNOrderChk && c.ChkBoxBLDrv && c.ChkBoxNotBlk &&
+                c.ChkBoxStrChip && c.CheckBoxCtrl && c.ChkBoxSNxOTP);
+    EXPECT_FALSE(c.ChkBoxShutPow);
+    gControlFlags = 0x04, gOpFlags = 0, gPowerFlags = 0, gNumCtrlOn = 0, gAutoDetect = 0;
+    const TProjectControls d = ProjectControlsFromModel(false);
+    EXPECT_EQ(d.RadioGpVolt, 1);
+    EXPECT_FALSE(d.CheckBoxAut || d.ChkBoxDelay || d.SNOrderChk || d.ChkBoxBLDrv || d.ChkBoxNotBlk ||
+                 d.ChkBoxStrChip || d.CheckBoxCtrl || d.ChkBoxSNxOTP);
+    EXPECT_TRUE(d.ChkBoxShutPow);
+    // The NVM flags come from the header's option bits, unpacked first.
+    gPrjOptFlagsA = 0x82;  // has NVM, write NVM data
+    EXPECT_EQ(ProjectControlsFromModel(false).CheckBoxNVM, true);
+    gPrjOptFlagsA = 0x80;
+    EXPECT_EQ(ProjectControlsFromModel(false).CheckBoxNVM, false);
+}
+
+TEST_F(ProjectCommandsTest, SerialNumberFieldsFollowTheProjectMode) {
+    struct TCase {
+        std::uint8_t family, series, mode, controlFlags;
+        bool sn, text, decimal, otpBox;
+        const char *snText, *addrText;
+    };
+    const TCase cases[] = {
+        {'$', 0x10, 0x00, 0x20, false, false, false, true, "0x0001E240", "0x00000410"},
+        {'$', 0x10, 0x0F, 0x20, true, false, false, true, "0x0001E240", "0x00000410"},
+        {'$', 0x10, 0xA3, 0x00, true, false, true, false, "123456", "0x00000410"},
+        {'$', 0x10, 0xA5, 0x00, true, true, false, false, "0x0001E240", "0x00000410"},
+        {'$', 0x30, 0x0F, 0x20, true, false, false, false, "0x0001E240", "0x00004810"},
+        {'$', 0x30, 0x0F, 0x00, true, false, false, false, "0x0001E240", "0x00000410"},
+        {'$', 0x30, 0x00, 0x20, false, false, false, false, "0x0001E240", "0x00000410"},
+        {'#', 0x30, 0x0F, 0x20, true, false, false, true, "0x0001E240", "0x00000410"},
+    };
+    for (const TCase &c : cases) {
+        gChipFamily = c.family, gChipSeries = c.series, gSnMode = c.mode, gControlFlags = c.controlFlags;
+        gSnValue = 123456, gSnAddress = 0x410, gNvmStart = 0x4400;
+        const TProjectControls got = ProjectControlsFromModel(false);
+        SCOPED_TRACE(testing::Message()
+                     << c.family << " series " << int{c.series} << " mode " << int{c.mode});
+        EXPECT_EQ(std::tie(got.CheckBoxSN, got.ChkBoxStrSN, got.ChkBoxSNDP, got.ChkBoxSNxOTP),
+                  std::tie(c.sn, c.text, c.decimal, c.otpBox));
+        EXPECT_EQ(got.SNEdit, c.snText);
+        EXPECT_EQ(got.AddrEdit, c.addrText);
+        EXPECT_EQ(gSnAddress, 0x410u);
+    }
 }
 
 TEST_F(ProjectCommandsTest, FlagBytesPackAndUnpackEveryFlag) {
