@@ -35,7 +35,10 @@
 #include "frontend/ChannelLayout.h"
 #include "frontend/ConfigSN.h"
 #include "frontend/DataAreaFiles.h"
+#include "frontend/FirmwareCommand.h"
 #include "frontend/HexTableModel.h"
+#include "frontend/LogWindow.h"
+#include "frontend/OffLineMonitor.h"
 #include "frontend/RunLog.h"
 #include "frontend/SerialEvents.h"
 #include "frontend/Timers.h"
@@ -85,11 +88,13 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     appDir_ = ProgramFolderOf(QCoreApplication::arguments().value(0));
     ConnectControls();
     ConnectDataAreaFiles();
+    ConnectOffLineMonitorAndLogWindow();
     ConnectSerialEvents();
     ConnectSerialNumberControls();
     ConnectChipLoadingControls();
     ConnectProgCommands();
     ConnectProjectCommands();
+    ConnectFirmwareUpgrade();
     SetEngineWindow(this);
     gBeepHook = &beep_;
     form_.Timer1->start();
@@ -213,6 +218,50 @@ void TProgrammerVQx::LoadUICRDataFile(const QString &fileName) {
 void TProgrammerVQx::LoadNVRDataFile(const QString &fileName) {
     TDataAreaFiles(*views_, clock_()).LoadNVRDataFile(fileName);
 }
+
+// Off-line monitor and log window
+namespace {
+
+// The window's port combo and gauges as the off-line monitor sees them.
+class TMonitorWindow final : public IOffLineMonitorWindow {
+public:
+    TMonitorWindow(IPortCombo &combo, const std::array<QProgressBar *, kMainFormChannels> &gauges)
+        : combo_(combo), gauges_(gauges) {}
+    IPortCombo &PortCombo() override { return combo_; }
+    void DisableGauge(int channel) override { gauges_[channel]->setEnabled(false); }
+
+private:
+    IPortCombo &combo_;
+    std::array<QProgressBar *, kMainFormChannels> gauges_;
+};
+
+}  // namespace
+
+void TProgrammerVQx::ConnectOffLineMonitorAndLogWindow() {
+    using TSlot = void (TProgrammerVQx::*)();
+    const std::array<std::pair<QAction *, TSlot>, 4> items{{
+        {form_.StartOffLineMonitor1, &TProgrammerVQx::StartOffLineMonitor1Click},
+        {form_.ClearInformation1, &TProgrammerVQx::ClearInformation1Click},
+        {form_.CopyInformation1, &TProgrammerVQx::CopyInformation1Click},
+        {form_.SaveinformationtoFile1, &TProgrammerVQx::SaveinformationtoFile1Click},
+    }};
+    for (const auto &[action, slot] : items) connect(action, &QAction::triggered, this, slot);
+}
+
+void TProgrammerVQx::StartOffLineMonitor1Click() {
+    TMonitorWindow window(*combo_, form_.Gauges());
+    StartOffLineMonitor(window);
+}
+
+void TProgrammerVQx::ClearInformation1Click() { ClearLogWindow(); }
+
+void TProgrammerVQx::CopyInformation1Click() {
+    form_.InfoMemo->selectAll();
+    CopyLogWindow();
+}
+
+void TProgrammerVQx::SaveinformationtoFile1Click() { SaveLogWindow(); }
+// End of off-line monitor and log window
 
 void TProgrammerVQx::ChannelHangup(int channel) { ChannelRequestHangup(channel, *combo_); }
 
@@ -673,6 +722,14 @@ void TProgrammerVQx::SpeedButtonRDClick() { RunCommand(TProgCommand::ReadChipMem
 void TProgrammerVQx::ReadChipIDInfo1Click() { RunCommand(TProgCommand::ReadChipId); }
 void TProgrammerVQx::ReadChipInfoMemory1Click() { RunCommand(TProgCommand::ReadChipInfo); }
 void TProgrammerVQx::ReadChipNVMData1Click() { RunCommand(TProgCommand::ReadNvm); }
+
+// Firmware upgrade
+
+void TProgrammerVQx::ConnectFirmwareUpgrade() {
+    connect(form_.DoFirmWareUpgrade1, &QAction::triggered, this, &TProgrammerVQx::DoFirmWareUpgrade1Click);
+}
+
+void TProgrammerVQx::DoFirmWareUpgrade1Click() { quenby::DoFirmWareUpgrade1Click(); }
 
 void TProgrammerVQx::FormKeyPress(int key) {
     if (KeyStartsAuto(key, form_.AutoSpdBtn->isEnabled())) AutoSpdBtnClick();

@@ -190,6 +190,18 @@ public slots:
 
 private:
     void ConnectDataAreaFiles();
+
+    // Off-line monitor and log window
+public slots:
+    void StartOffLineMonitor1Click();
+    void ClearInformation1Click();
+    void CopyInformation1Click();
+    void SaveinformationtoFile1Click();
+
+private:
+    void ConnectOffLineMonitorAndLogWindow();
+    // End of off-line monitor and log window
+
     // Programming commands
 public slots:
     void SpdBtnDownLoadClick();
@@ -236,6 +248,13 @@ private:
     TProjectHooks ProjectHooks();
     // The command-line project: its messages do not wait for the operator.
     bool OpenCmdLineProject(const QString &fileName);
+
+    // Firmware upgrade
+public slots:
+    void DoFirmWareUpgrade1Click();
+
+private:
+    void ConnectFirmwareUpgrade();
 
 public:
     // What the engine asks of the window.

@@ -51,3 +51,14 @@ cmake -S "$root" -B "$tests" -G Ninja >/dev/null
 cmake --build "$tests" --target test_chip
 QUENBY_PROJECT_SEEDS=$prj QT_QPA_PLATFORM=offscreen "$tests/tests/chip/test_chip" \
     --gtest_filter=ProjectFile.SmallSavesLoadBackAsFuzzSeeds
+
+# Firmware files from the tests' file builder, with the all-zero keys of a folder without a keys
+# file; the seed maker needs no build tree.
+fw=$corpus/FirmwareFile
+mkdir -p "$fw"
+rm -f "$fw"/*
+fwmaker=$(mktemp -d)
+c++ -std=c++20 -I"$root" -o "$fwmaker/make-firmware-seeds" "$root/fuzz/seeds/MakeFirmwareSeeds.cpp" \
+    "$root/tests/common/FirmwareFileBuilder.cpp"
+"$fwmaker/make-firmware-seeds" "$fw"
+rm -rf "$fwmaker"
