@@ -364,8 +364,7 @@ TPrjFileStatus ReadSections(TPrjStaging &s) {
 // The image section's layout follows from the header: an image of whole kilobytes inside the first
 // MB from the flash start. Checked before the section is read.
 bool ImageFits(const TPrjStaging &s) {
-    return s.ImageBytes <= kImageBytesMax && s.ImageBytes % 1024 == 0 &&
-           std::uint64_t{s.FlashStart} + s.ImageBytes <= kImageBytesMax;
+    return s.ImageBytes % 1024 == 0 && std::uint64_t{s.FlashStart} + s.ImageBytes <= kImageBytesMax;
 }
 
 // What the later steps need of a clean read: an option area within the stored 4 KB, the block's

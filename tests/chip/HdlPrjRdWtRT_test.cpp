@@ -181,6 +181,7 @@ protected:
         EXPECT_EQ(gNvmStart, 0x4000);
         EXPECT_EQ(gNvmCrc, 0x6666);
         EXPECT_EQ(gSnAdvance, 0x34) << "the header keeps the low byte";
+        EXPECT_EQ(gFlashSizeKB, kb) << "from the header's image count";
         DecodeProjectBlock();
         EXPECT_EQ(gChipFamily, kFamilyTi);
         EXPECT_EQ(gChipSubType, 3);
@@ -207,8 +208,12 @@ protected:
 };
 
 TEST_F(ProjectFile, RoundTripsOverFlashSizesAndStarts) {
-    for (const std::uint16_t kb : {0, 32, 512}) {
-        for (const std::uint32_t start : {0u, 0x8000u}) {
+    const struct {
+        std::uint16_t KB;
+        std::uint32_t Start;
+    } cases[] = {{0, 0}, {0, 0x8000}, {32, 0}, {32, 0x8000}, {512, 0}, {512, 0x8000}, {1, 0xFFC00}};
+    for (const auto [kb, start] : cases) {
+        {
             SCOPED_TRACE(testing::Message() << kb << " KB from " << start);
             gTxFrameBuf[0].fill(0x3C);
             const QByteArray f = Save(kb, start);
@@ -275,6 +280,25 @@ TEST_F(ProjectFile, LayoutAnchors) {
     EXPECT_EQ(gLoadedFileName, "a") << "the stored zero ends the text";
 }
 
+TEST_F(ProjectFile, HeaderTextsAreCutWithoutSplittingACharacter) {
+    const struct {
+        QString Name, Loaded;
+    } cases[] = {
+        {QString(47, u'a') + QChar(0xE9), QString(47, u'a')},
+        {QString(17, QChar(0x6587)), QString(16, QChar(0x6587))},
+        {QString(48, u'b'), QString(48, u'b')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        SetState(0, 0);
+        gLoadedFileName = c.Name;
+        ASSERT_TRUE(SaveProjectFile(Path("t.tqp"), gChipFamily));
+        gLoadedFileName.clear();
+        ASSERT_EQ(LoadProjectFile(Path("t.tqp")), psOk);
+        EXPECT_EQ(gLoadedFileName, c.Loaded);
+    }
+}
+
 TEST_F(ProjectFile, TrailingRandomBytesAreNeverRead) {
     QByteArray f = Save(1, 0);
     for (int i = SumAt(1) + 4; i < f.size(); ++i) f[i] = static_cast<char>(~f[i]);
@@ -331,9 +355,16 @@ TEST_F(ProjectFile, DamagedFilesChangeNothing) {
         {"cut in the option area", cut(UicrTagAt(1) + 100), psBadSum},
         {"cut before the sum", cut(SumAt(1)), psBadSum},
         {"cut in the sum", cut(SumAt(1) + 2), psBadSum},
+        {"cut before the sum's top byte, which is 0", cut(SumAt(1) + 3), psBadSum},
         {"image count over 1 MB", header32(258, 0x100400), psBadValues},
         {"image count not whole KB", header32(258, 1000), psBadValues},
-        {"flash range past 1 MB (header)", header32(280, 0xFFE00), psBadValues},
+        {"flash range past 1 MB (header only)",
+         [](QByteArray &f) {
+             PutU32(f, 280, 0xFFE00);
+             SetBlockByte(f, 14, 0), SetBlockByte(f, 15, 0);
+             Resum(f, SumAt(1));
+         },
+         psBadValues},
         {"flash range past 1 MB (block)", block16(14, 1025), psBadValues},
         {"page size 0", block16(18, 0), psBadValues},
         {"option count over 4096",
