@@ -21,6 +21,7 @@
 #include "frontend/DeviceSearch.h"
 #include "frontend/MainVQX4Form.h"
 #include "frontend/ProgCommands.h"
+#include "frontend/ProjectCommands.h"
 #include "frontend/SerialNumbers.h"
 #include "frontend/StartUp.h"
 #include "frontend/WidgetHooks.h"
@@ -228,6 +229,25 @@ public:
 private:
     void ConnectProgCommands();
     void RunCommand(TProgCommand command);
+
+    // Project commands
+public slots:
+    void SavetoTorvelProject1Click();
+    void LoadfromTorvelProject1Click();
+
+public:
+    // Opens a project and brings the window into line with it; false when the read failed, and
+    // then nothing has changed.
+    bool OpenProjectFile(const QString &fileName);
+    // Sets the option controls from the project just decoded; returns the protection boxes the
+    // project's values account for.
+    TOptionBoxStates ApplyProjectToControls();
+
+private:
+    void ConnectProjectCommands();
+    TProjectHooks ProjectHooks();
+    // The command-line project: its messages do not wait for the operator.
+    bool OpenCmdLineProject(const QString &fileName);
 
     // Firmware upgrade
 public slots:

@@ -49,9 +49,10 @@ protected:
             text += "DEV" + QByteArray::number(i) + "=COM" + QByteArray::number(i) + "\r\n";
         ini.write(text);
     }
-    void StartBoxes(int count) {
+    // Starts boxsim_serve with `count` boxes and the `more` arguments, and waits until it is ready.
+    void StartBoxes(int count, const QStringList &more = {}) {
         boxes.setProgram(QStringLiteral(BOXSIM_SERVE_PATH));
-        boxes.setArguments({"--count", QString::number(count), "--dir", devDir_});
+        boxes.setArguments(QStringList{"--count", QString::number(count), "--dir", devDir_} + more);
         boxes.start();
         ASSERT_TRUE(boxes.waitForStarted(5000));
         ASSERT_TRUE(WaitForBoxes(QStringLiteral("ready %1").arg(count), std::chrono::seconds(5)))
@@ -91,6 +92,15 @@ protected:
         QFile f(dir_.filePath("Log/" + logs.front()));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
+
+    // Stops the boxes (their summary and dumps follow) and collects the rest of their output.
+    bool StopBoxes() {
+        boxes.terminate();
+        if (!boxes.waitForFinished(10000)) return false;
+        boxOut_ += QString::fromUtf8(boxes.readAllStandardOutput());
+        return boxes.exitCode() == 0;
+    }
+    QString InFolder(const QString &name) const { return dir_.filePath(name); }
 
     QProcess program, boxes;
     QString boxOut_;
