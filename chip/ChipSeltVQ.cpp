@@ -52,6 +52,8 @@ void TChipSeltForm::SetPopupRunner(TPopupRunner runner) { popupRunner_ = std::mo
 
 void TChipSeltForm::SetChipAppliedHook(TChipAppliedHook hook) { appliedHook_ = std::move(hook); }
 
+void TChipSeltForm::SetShowHook(std::function<void(QDialog &dialog)> hook) { showHook_ = std::move(hook); }
+
 const TChipMenuRow *TChipSeltForm::ShowModal() {
     exec();
     return chosen_;
@@ -107,6 +109,7 @@ void TChipSeltForm::PopChipMenu() {
 // Showing the dialog touches no chip value, so a showing closed without a choice leaves the
 // descriptor whole.
 void TChipSeltForm::FormShow() {
+    if (showHook_) showHook_(*this);
     PlaceDialog();
     PopChipMenu();
 }

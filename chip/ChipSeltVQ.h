@@ -40,6 +40,8 @@ public:
     void SetPopupRunner(TPopupRunner runner);
     // Installs the code that follows a choice; nullptr removes it.
     void SetChipAppliedHook(TChipAppliedHook hook);
+    // Installs the code that runs first on every FormShow (run-time captions); nullptr removes it.
+    void SetShowHook(std::function<void(QDialog &dialog)> hook);
     // Shows the dialog modally; returns the entry chosen, or nullptr when it was closed without one.
     const TChipMenuRow *ShowModal();
     // The entry chosen in the current or last showing, or nullptr.
@@ -71,6 +73,7 @@ private:
     QPointer<QLineEdit> chipNameEdit_;
     TPopupRunner popupRunner_;
     TChipAppliedHook appliedHook_;
+    std::function<void(QDialog &dialog)> showHook_;
     const TChipMenuRow *chosen_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "frontend/FrontEdition.h"
 #include "frontend/MainVQX4FormOptions.h"
 #include "link/DefinVQX4.h"
 #include "link/Prompts.h"
@@ -96,6 +97,7 @@ int TConfigSNForm::ShowModal() {
 }
 
 void TConfigSNForm::FormShow() {
+    FrontEdition().OnFormShow(*this);
     const bool other = gChipFamily == kFamilyTi;
     addrEditSN_->setText(QString::fromLatin1(other ? kOtherStartAddress : kNordicStartAddress));
     checkBoxO_->setVisible(other && gChipSeries == kSeriesMxd && gChipSubType >= kMxdOtpSubType);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "chip/ChipCatalogue.h"
+#include "frontend/FrontEdition.h"
 #include "link/DefinVQX4.h"
 #include "link/TextFormat.h"
 
@@ -112,9 +113,9 @@ bool CollectControlSettings(const TControlPanelState &p, const std::function<boo
 }
 
 QString ControlSettingLine() {
-    return FormatText("> Control Setting(Hex): %0.2x,%0.2x,%0.2x,%0.2x, ", gChipSeries, gChipSubType,
-                      gControlFlags, gWriteAreaFlags) +
-           FormatText("%0.2x,%0.2x,%0.4x,%0.2x, ", gOpFlags, gPowerFlags, gLockWord, gUicrPselReset0) +
+    const TFrontTexts &texts = FrontEdition().Texts();
+    return FormatText(texts.ControlLineHead, gChipSeries, gChipSubType, gControlFlags, gWriteAreaFlags) +
+           FormatText(texts.ControlLineMiddle, gOpFlags, gPowerFlags, gLockWord, gUicrPselReset0) +
            FormatText("%0.2x,%0.2x,%0.2x,%0.2x.", gUicrPselReset1, gUicrNfcPins, gUicrOptFlags, gUicrRegOut0);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chip/ObjFileBufferOps.h"
+#include "frontend/FrontEdition.h"
 #include "link/BufferAccess.h"
 #include "link/CRC16_32.h"
 #include "link/DefinVQX4.h"
@@ -23,8 +24,6 @@ constexpr char kNetAccLine[] = "Chip NetCore ACC CheckSum  = 0x%0.4x";
 constexpr char kNetCrcLine[] = "Chip NetCore CRC CheckSum  = 0x%0.4x";
 constexpr char kChipCrc32Line[] = "Chip Data CRC32 Value = 0x%0.8x.";
 constexpr char kImageCrcLine[] = "Image Data CRC Value = 0x%0.8x.";
-constexpr char kUicrLine[] = "UICR ACC/CRC CheckSum  = 0x%0.4x/0x%0.4x.";
-constexpr char kUserDataLine[] = "User Data ACC/CRC CheckSum  = 0x%0.4x/0x%0.4x.";
 constexpr char kAppUicrLine[] = "AppCore UICR ACC/CRC CheckSum : 0x%0.4x/0x%0.4x";
 constexpr char kNetUicrLine[] = "NetCore UICR ACC/CRC CheckSum : 0x%0.4x/0x%0.4x";
 constexpr char kCcfgAccLine[] = "CCFG ACC CheckSum  = 0x%0.4x";
@@ -209,7 +208,8 @@ void TDataViews::ShowUICRGrid() {
     }
     SetConfigChecks(len - 1);
     const bool uicrArea = gChipSeries < 0x20 || gChipSeries == 0x34;
-    Log(uicrArea ? kUicrLine : kUserDataLine, gCfgAcc, gCfgCrc);
+    const TFrontTexts &texts = FrontEdition().Texts();
+    Log(uicrArea ? texts.UicrChecksLine : texts.UserDataChecksLine, gCfgAcc, gCfgCrc);
     const THexGrid grid{{gConfigBuf, 0, len, kRowLabelFormat, uicrArea ? 0x1000100u : 0x10u, 1, 0}};
     window_.ShowGridRows(TDataGrid::UICR_View, grid);
     window_.SetWriteUicrChecked(GridHasData(grid));

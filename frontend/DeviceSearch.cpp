@@ -1,10 +1,12 @@
 #include "frontend/DeviceSearch.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <thread>
 
+#include "frontend/FrontEdition.h"
 #include "link/CmdPackets.h"
 #include "link/DefinVQX4.h"
 #include "link/LogLines.h"
@@ -15,10 +17,12 @@
 #include "link/TextFormat.h"
 
 namespace quenby {
-namespace {
 
-// Readies channel `channel` for port `port` and opens it; the open failure's message, if any.
-std::optional<QString> ReopenChannel(int channel, const QString &port, IDeviceSearchWindow &window) {
+void IDeviceSearchWindow::After(std::chrono::milliseconds pause, std::function<void()> next) {
+    QTimer::singleShot(pause, std::move(next));
+}
+
+std::optional<QString> ReopenSearchChannel(int channel, const QString &port, IDeviceSearchWindow &window) {
     gRxAccumLen[channel] = 0;
     TComm *comm = gChannelComm[channel];
     if (comm) comm->ClosePort();
@@ -39,12 +43,10 @@ std::optional<QString> ReopenChannel(int channel, const QString &port, IDeviceSe
     return std::nullopt;
 }
 
-}  // namespace
-
 void SleepBlocking(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
 void FreshDevice(IDeviceSearchWindow &window) {
-    gFoundCount = 0;
+    FrontEdition().ClearFoundCount();
     IPortCombo &combo = window.PortCombo();
     combo.Clear();
     for (int channel = 0; channel < kChannelCountMax; ++channel) {
@@ -64,7 +66,7 @@ void FindDevice(IDeviceSearchWindow &window, const TSearchWait &wait) {
     const int ports = std::min(combo.Count(), kChannelCountMax);
     for (int channel = 0; channel < ports; ++channel) {
         const QString port = combo.Item(channel);
-        if (const std::optional<QString> failure = ReopenChannel(channel, port, window)) {
+        if (const std::optional<QString> failure = ReopenSearchChannel(channel, port, window)) {
             failures.append(port + QStringLiteral(": ") + *failure);
         }
     }

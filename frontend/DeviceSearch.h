@@ -7,6 +7,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace quenby {
 
@@ -22,6 +23,8 @@ public:
     virtual void ArrangeChannelGauges() = 0;
     // Shows `caption` in `InfoPanel`.
     virtual void SetInfoPanelCaption(const QString &caption) = 0;
+    // Runs `next` from the event loop once `pause` has passed (a search that must not block).
+    virtual void After(std::chrono::milliseconds pause, std::function<void()> next);
 };
 
 // The caption shown while ports are opened.
@@ -40,8 +43,14 @@ using TSearchWait = std::function<void(std::chrono::milliseconds)>;
 // Blocks the calling thread for `duration`.
 void SleepBlocking(std::chrono::milliseconds duration);
 
-// `BitBtnFreshClick`: closes every channel's port, marks every channel absent and idle, lists
-// the ports again and lays the channels out for the new count. Opens and sends nothing.
+// Readies channel `channel` for a search on port `port`: drops what it had half received, closes
+// its port, marks it absent, shows and logs the search, and opens `port`. Returns the open
+// failure's message (also logged on the channel), or nothing when the port opened.
+std::optional<QString> ReopenSearchChannel(int channel, const QString &port, IDeviceSearchWindow &window);
+
+// `BitBtnFreshClick`: zeroes the count of boxes found, closes every channel's port, marks every
+// channel absent and idle, lists the ports again and lays the channels out for the new count.
+// Opens and sends nothing.
 void FreshDevice(IDeviceSearchWindow &window);
 // `BitBtnFindCOMClick`: binds port item n to channel n (at most 12), drops what the channel had
 // half received, reopens its port and, after the settle wait, sends each open channel the link

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/FrontEdition.h"
 #include "frontend/StartUp.h"
 #include "link/ChannelCommands.h"
 #include "link/DefinVQX4.h"
@@ -15,7 +16,7 @@ void DoFirmWareUpgrade1Click() {
         ShowMessage(FirmwareMissingMessage());
         return;
     }
-    const int listed = std::min<int>(gChannelCount, kChannelCountMax);
+    const int listed = std::min<int>(FrontEdition().CommandSlots(), kChannelCountMax);
     for (int ch = 0; ch < listed; ++ch) {
         // A busy channel keeps what it has received: its own operation is still reading it.
         if (gChannelBusy[ch] != 0) continue;

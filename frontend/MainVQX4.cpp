@@ -36,6 +36,7 @@
 #include "frontend/ConfigSN.h"
 #include "frontend/DataAreaFiles.h"
 #include "frontend/FirmwareCommand.h"
+#include "frontend/FrontEdition.h"
 #include "frontend/HexTableModel.h"
 #include "frontend/LogWindow.h"
 #include "frontend/OffLineMonitor.h"
@@ -74,6 +75,7 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("ProgrammerVQx"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     BuildMainVQX4Form(*this, form_);
+    FrontEdition().PatchMainForm(form_);
     const auto bars = form_.Gauges();
     for (int ch = 0; ch < kChannelCountMax; ++ch) gauges_[ch] = std::make_unique<TProgressGauge>(bars[ch]);
     memoLog_ = std::make_unique<TMemoLog>(form_.InfoMemo);
@@ -116,7 +118,7 @@ void TProgrammerVQx::ConnectControls() {
     connect(form_.BitBtnFresh, &QPushButton::clicked, this, &TProgrammerVQx::BitBtnFreshClick);
     connect(form_.BitBtnFindCOM, &QPushButton::clicked, this, &TProgrammerVQx::BitBtnFindCOMClick);
     connect(form_.Timer1, &QTimer::timeout, this, &TProgrammerVQx::Timer1Timer);
-    connect(form_.Timer2, &QTimer::timeout, this, &TProgrammerVQx::Timer2Timer);
+    if (form_.Timer2) connect(form_.Timer2, &QTimer::timeout, this, &TProgrammerVQx::Timer2Timer);
 }
 
 void TProgrammerVQx::ConnectSerialEvents() {
@@ -150,7 +152,8 @@ void TProgrammerVQx::FormClose() {
     closed_ = true;
     // No time-out line or search may follow the saved log.
     form_.Timer1->stop();
-    form_.Timer2->stop();
+    if (form_.Timer2) form_.Timer2->stop();
+    FrontEdition().CancelDeviceSearch();
     CloseChannelPorts();
     if (startedUp_) SaveRunLog(gAppDir, clock_());
 }
@@ -168,14 +171,16 @@ void TProgrammerVQx::CloseChannelPorts() {
 
 void TProgrammerVQx::BitBtnFreshClick() { FreshDevice(*this); }
 
-void TProgrammerVQx::BitBtnFindCOMClick() { FindDevice(*this); }
+void TProgrammerVQx::BitBtnFindCOMClick() { FrontEdition().FindDevice(*this); }
 
 void TProgrammerVQx::Timer1Timer() { Timer1Tick(); }
 
 void TProgrammerVQx::Timer2Timer() {
     TStartupTickHooks hooks;
     hooks.FindDevice = [this] { BitBtnFindCOMClick(); };
-    hooks.StopTimer = [this] { form_.Timer2->stop(); };
+    hooks.StopTimer = [this] {
+        if (form_.Timer2) form_.Timer2->stop();
+    };
     hooks.OpenProject = [this](const QString &path) { return OpenCmdLineProject(path); };
     hooks.StartChannelDownload = [this](int channel) { StartChannelDownload(channel); };
     Timer2Tick(hooks);
@@ -273,6 +278,8 @@ void TProgrammerVQx::EnableGauge(int channel) {
     if (channel >= 0 && channel < kChannelCountMax) form_.Gauges()[channel]->setEnabled(true);
 }
 
+void TProgrammerVQx::ShowFirstViewPage() { form_.ViewPageCtrl->setCurrentIndex(0); }
+
 bool TProgrammerVQx::WriteUicrBoxChecked() const { return form_.ChkBoxEnWtUICR->isChecked(); }
 
 void TProgrammerVQx::RefreshView(TEngineView view) {
@@ -357,7 +364,7 @@ void TProgrammerVQx::ButtonSNCFGClick() {
 }
 
 bool TProgrammerVQx::ApplySNSettings() {
-    const TSnApplyResult result = quenby::ApplySNSettings(SnControls(), gFoundCount);
+    const TSnApplyResult result = quenby::ApplySNSettings(SnControls(), FrontEdition().BoxesFound());
     if (result.CheckNvmBox) form_.CheckBoxNVM->setChecked(true);
     return result.Ok;
 }
@@ -405,7 +412,16 @@ void TProgrammerVQx::ShowStartPages() {
     pages->setCurrentWidget(form_.TabSheetChip);
 }
 
-void TProgrammerVQx::SetEnSncCaption(const QString &caption) { form_.ChkBoxEnSNC->setText(caption); }
+void TProgrammerVQx::SetEnSncCaption(const QString &caption) {
+    if (form_.ChkBoxEnSNC) form_.ChkBoxEnSNC->setText(caption);
+}
+
+void TProgrammerVQx::ApplyRunTimeCaptions() { FrontEdition().OnFormShow(*this); }
+
+void TProgrammerVQx::After(std::chrono::milliseconds pause, std::function<void()> next) {
+    // Bound to the window: a step still to come dies with it.
+    QTimer::singleShot(pause, this, std::move(next));
+}
 
 TComm *TProgrammerVQx::ChannelComm(int channel) { return form_.Comms()[channel]; }
 
@@ -416,7 +432,9 @@ void TProgrammerVQx::ListPorts() {
     LoadPortList(*combo_);
 }
 
-void TProgrammerVQx::StartTimer2() { form_.Timer2->start(); }
+void TProgrammerVQx::StartTimer2() {
+    if (form_.Timer2) form_.Timer2->start();
+}
 
 void TProgrammerVQx::ShowGridRows(TDataGrid grid, const THexGrid &rows) {
     gridModels_[static_cast<std::size_t>(grid)]->SetGrid(rows);
@@ -455,6 +473,8 @@ void TProgrammerVQx::SetBusyCursor(bool busy) {
 // Chip options
 
 void TProgrammerVQx::AttachChipForm(TChipSeltForm &form) {
+    FrontEdition().PatchChipMenu(*form.PopupMenuXF());
+    form.SetShowHook([](QDialog &dialog) { FrontEdition().OnFormShow(dialog); });
     form.SetChipNameEdit(form_.MCUNameEdit);
     form.SetChipAppliedHook([this](const TChipMenuRow &) { ShowChipOptions(); });
 }
@@ -567,7 +587,7 @@ TControlPanelState TProgrammerVQx::ControlPanelState() const {
     p.CheckBoxCtrl = f.CheckBoxCtrl->isChecked();
     p.SpinEditNum = f.SpinEditNum->value();
     p.CheckBoxNVM = f.CheckBoxNVM->isChecked();
-    p.ChkBoxEnSNC = f.ChkBoxEnSNC->isChecked();
+    p.ChkBoxEnSNC = f.ChkBoxEnSNC && f.ChkBoxEnSNC->isChecked();
     return p;
 }
 
@@ -610,8 +630,10 @@ void TProgrammerVQx::About1Click() {
 
 void TProgrammerVQx::ResetChipControls(const TChipControls &controls) {
     TMainVQX4Form &f = form_;
-    f.ChkBoxEnSNC->setVisible(controls.EnSncVisible);
-    f.ChkBoxEnSNC->setChecked(false);
+    if (f.ChkBoxEnSNC) {
+        f.ChkBoxEnSNC->setVisible(controls.EnSncVisible);
+        f.ChkBoxEnSNC->setChecked(false);
+    }
     for (TDataGrid grid : {TDataGrid::HexViewer, TDataGrid::UICR_View, TDataGrid::NVMView}) ShowGridRows(grid, {});
     // Positions count only where the controls are placed by hand; a layout places them itself.
     QWidget *nvmParent = f.CheckBoxNVM->parentWidget();

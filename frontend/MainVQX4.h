@@ -263,6 +263,7 @@ public:
     void EnableGauge(int channel) override;
     bool WriteUicrBoxChecked() const override;
     void RefreshView(TEngineView view) override;
+    void ShowFirstViewPage() override;
 
     // Chip options
     // Names chosen chips in this window's chip box and lays the panel out after each choice.
@@ -291,9 +292,12 @@ private:
     IGauge *ChannelGauge(int channel) override;
     void ListPorts() override;
     void StartTimer2() override;
+    void ApplyRunTimeCaptions() override;
+    void FindDevice() override { BitBtnFindCOMClick(); }
     // Device search.
     IPortCombo &PortCombo() override { return *combo_; }
     void SetInfoPanelCaption(const QString &caption) override { ShowInfoPanel(caption); }
+    void After(std::chrono::milliseconds pause, std::function<void()> next) override;
     // Data views.
     void ShowGridRows(TDataGrid grid, const THexGrid &rows) override;
     void RepaintFlashBytes(std::uint32_t first, std::uint32_t last) override;

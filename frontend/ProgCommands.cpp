@@ -5,6 +5,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "frontend/FrontEdition.h"
 #include "link/ChannelCommands.h"
 #include "link/DefinVQX4.h"
 #include "link/HdlReadBack.h"
@@ -27,7 +28,7 @@ enum class TPrep : std::uint8_t {
 
 // Which channels a command addresses.
 enum class TChannels : std::uint8_t {
-    Listed,    // every present idle channel below gChannelCount
+    Listed,    // every present idle channel among the edition's command slots
     Channel1,  // slot 0 alone
 };
 
@@ -156,8 +157,11 @@ void RunProgCommand(TProgCommand command, const TProgCommandHooks &hooks) {
         return;
     }
     if (!PrepareAll(row, hooks)) return;
-    const int count = StartPresentIdleChannels(row.Start, gChannelCount);
-    if (count == 0 && row.ReportsNoChannel) AddMemoLine(QString::fromLatin1(kConnectDeviceLine));
+    const IFrontEdition &edition = FrontEdition();
+    const int count = StartPresentIdleChannels(row.Start, edition.CommandSlots());
+    // Download is the one command without the line, unless the edition gives it one.
+    const bool reports = row.ReportsNoChannel || edition.DownloadReportsNoChannel();
+    if (count == 0 && reports) AddMemoLine(QString::fromLatin1(kConnectDeviceLine));
 }
 
 bool KeyStartsAuto(int qtKey, bool autoEnabled) {

@@ -47,9 +47,10 @@ struct TProgCommandHooks {
 };
 
 // Runs `command`: a missing object file or chip shows its message and changes nothing; then the
-// preparation; then the first step on every present idle channel below gChannelCount (channel 1
-// alone for Read Chip Memory and Read NVM, and only while it is idle). Without a channel to start
-// kConnectDeviceLine goes to the log memo, except for Download.
+// preparation; then the first step on every present idle channel of the window edition's command
+// slots (channel 1 alone for Read Chip Memory and Read NVM, and only while it is idle). Without a
+// channel to start kConnectDeviceLine goes to the log memo (for Download only where the edition
+// says so).
 void RunProgCommand(TProgCommand command, const TProgCommandHooks &hooks);
 
 // True for the keys that run Auto Program from anywhere in the main window (space, Return,

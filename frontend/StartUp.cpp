@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "frontend/FrontEdition.h"
 #include "link/DefinVQX4.h"
 #include "link/FirmwareUpgrade.h"
 #include "link/LogLines.h"
@@ -39,7 +40,7 @@ QString ProgramFolderOf(const QString &programPath) {
 }
 
 void BindChannelComponents(IStartUpView &view) {
-    gFoundCount = 0;
+    FrontEdition().ClearFoundCount();
     for (int ch = 0; ch < kChannelCountMax; ++ch) {
         gChannelComm[ch] = view.ChannelComm(ch);
         gChannelGauge[ch] = view.ChannelGauge(ch);
@@ -52,8 +53,7 @@ void ParseCommandLine(const QStringList &arguments) {
 }
 
 QString FirmwareMissingMessage() {
-    const QString name = gAppDir + QString::fromLatin1(kFirmwareFileName);
-    return QString::fromUtf8(kFirmwareMissingHead) + u'"' + name + u'"' + QString::fromUtf8(kFirmwareMissingTail);
+    return FrontEdition().FirmwareMissingBoxText(gAppDir + QString::fromLatin1(kFirmwareFileName));
 }
 
 void CheckFirmwareFile() {
@@ -63,9 +63,14 @@ void CheckFirmwareFile() {
         LoadFirmwareFileGen1(name);
         return;
     }
-    const QString msg = FirmwareMissingMessage();
-    LogLine(msg);
-    ShowMessage(msg);
+    LogLine(FrontEdition().FirmwareMissingLogText(name));
+    ShowMessage(FirmwareMissingMessage());
+}
+
+void ListChannels(IStartUpView &view) {
+    BindChannelComponents(view);
+    view.ListPorts();
+    view.ArrangeChannelGauges();
 }
 
 void RunStartUp(IStartUpView &view, const TStartUpContext &context) {
@@ -78,14 +83,7 @@ void RunStartUp(IStartUpView &view, const TStartUpContext &context) {
     // A folder that cannot be made is reported by the run-log save at shut-down.
     QDir(gAppDir).mkpath(QString::fromLatin1(kLogFolderName));
     LogLine(QString::fromLatin1(kGreetingText) + DateText(context.Now));
-    view.SetEnSncCaption(QString::fromLatin1(kEnSncCaption));
-    CheckFirmwareFile();
-    BindChannelComponents(view);
-    view.ListPorts();
-    view.ArrangeChannelGauges();
-    ParseCommandLine(context.Arguments);
-    gFirstSearch = 1;
-    view.StartTimer2();
+    FrontEdition().StartUpTail(view, context);
 }
 
 }  // namespace quenby

@@ -44,6 +44,10 @@ public:
     virtual void ArrangeChannelGauges() = 0;
     // Starts the 100 ms start-up timer.
     virtual void StartTimer2() = 0;
+    // Sets the window's run-time captions (editions without them leave the window alone).
+    virtual void ApplyRunTimeCaptions() {}
+    // Runs Find Device.
+    virtual void FindDevice() {}
 };
 
 struct TStartUpContext {
@@ -56,7 +60,8 @@ struct TStartUpContext {
 // the path names no folder.
 QString ProgramFolderOf(const QString &programPath);
 
-// Runs the whole start-up sequence once, in order, against `view`.
+// Runs the whole start-up sequence once, in order, against `view`; the part after the greeting
+// is the window edition's.
 void RunStartUp(IStartUpView &view, const TStartUpContext &context);
 
 // Binds serial component n and gauge n of `view` to channel n (0..11); no box is counted yet.
@@ -70,5 +75,8 @@ void ParseCommandLine(const QStringList &arguments);
 void CheckFirmwareFile();
 // The message of a missing firmware file, with its full name in the program folder.
 QString FirmwareMissingMessage();
+
+// Binds the channels, lists the ports again and lays the gauges out for them.
+void ListChannels(IStartUpView &view);
 
 }  // namespace quenby

@@ -1,37 +1,11 @@
-// Program entry: the application object and its title, the forms in their order, the main window
-// shown, and start-up run once from the event loop.
+// Program entry of the current program: the application object, then the window and its forms
+// with the current window edition.
 
 #include <QApplication>
-#include <QTimer>
 
-#include "chip/ChipSeltVQ.h"
-#include "frontend/About.h"
-#include "frontend/ConfigSN.h"
-#include "frontend/MainVQX4.h"
-#include "frontend/QtPrompts.h"
-#include "frontend/SignalClose.h"
-#include "link/Prompts.h"
+#include "frontend/ProgramEntry.h"
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QString::fromLatin1(quenby::kApplicationTitle));
-
-    quenby::TProgrammerVQx programmerVQx;
-    quenby::TAboutForm aboutForm(&programmerVQx);
-    programmerVQx.SetAboutForm(&aboutForm);
-    quenby::TChipSeltForm chipSeltForm(&programmerVQx);
-    programmerVQx.SetChipSeltForm(&chipSeltForm);
-    quenby::TConfigSNForm configSNForm(&programmerVQx);
-    programmerVQx.SetConfigSNForm(&configSNForm);
-    quenby::TQtPrompts prompts(&programmerVQx);
-    quenby::SetPrompts(&prompts);
-    quenby::TSignalClose signalClose([&programmerVQx] { programmerVQx.SpdBtnExitClick(); });
-    programmerVQx.AttachChipForm(chipSeltForm);
-
-    programmerVQx.show();
-    // Start-up runs from the event loop once the window is up, and only once.
-    QTimer::singleShot(0, &programmerVQx, &quenby::TProgrammerVQx::FormShow);
-    const int rc = app.exec();
-    quenby::SetPrompts(nullptr);
-    return rc;
+    return quenby::RunProgram(app);
 }

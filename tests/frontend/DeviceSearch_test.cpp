@@ -17,7 +17,7 @@
 #include "link/RxPath.h"
 #include "link/SPCOMMA.h"
 #include "tests/boxsim/BoxSim.h"
-#include "tests/common/DevDirOverride.h"
+#include "tests/common/BoxFolder.h"
 #include "tests/common/EventLoopWait.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/RecordingCombo.h"
@@ -42,7 +42,7 @@ class DeviceSearchTest : public ModelFixture, public IDeviceSearchWindow {
 protected:
     void SetUp() override {
         ModelFixture::SetUp();
-        ASSERT_TRUE(devDir_.isValid());
+        ASSERT_TRUE(boxFolder_.IsValid());
         for (int ch = 0; ch < kChannelCountMax; ++ch) {
             TComm &comm = comms_[ch];
             comm.SetBaudRate(1000000);
@@ -54,16 +54,12 @@ protected:
     }
     void TearDown() override {
         for (TComm &comm : comms_) comm.ClosePort();
-        boxes_.clear();
+        boxFolder_.Clear();
         ModelFixture::TearDown();
     }
 
     // A box answering on port `name` of the device folder.
-    TBoxSim &AddBox(const QString &name) {
-        boxes_.push_back(std::make_unique<TBoxSim>());
-        boxes_.back()->LinkAs(devDir_.path().toStdString(), name.toStdString());
-        return *boxes_.back();
-    }
+    TBoxSim &AddBox(const QString &name) { return boxFolder_.AddBox(name); }
     // The combo as the port list leaves it.
     void ListPorts(const QStringList &ports) {
         combo.Items = ports;
@@ -95,9 +91,7 @@ protected:
 
 private:
     std::array<TComm, kChannelCountMax> comms_;
-    std::vector<std::unique_ptr<TBoxSim>> boxes_;
-    QTemporaryDir devDir_;
-    TDevDirOverride devDirOverride_{devDir_.path()};
+    TBoxFolder boxFolder_;
 };
 
 TEST_F(DeviceSearchTest, FindsAndLogsEveryListedBox) {

@@ -1,0 +1,40 @@
+#include "frontend/ProgramEntry.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "chip/ChipSeltVQ.h"
+#include "frontend/About.h"
+#include "frontend/ConfigSN.h"
+#include "frontend/FrontEdition.h"
+#include "frontend/MainVQX4.h"
+#include "frontend/QtPrompts.h"
+#include "frontend/SignalClose.h"
+#include "link/Prompts.h"
+
+namespace quenby {
+
+int RunProgram(QApplication &app) {
+    QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
+
+    TProgrammerVQx programmerVQx;
+    TAboutForm aboutForm(&programmerVQx, FrontEdition().Texts().AboutVersion);
+    programmerVQx.SetAboutForm(&aboutForm);
+    TChipSeltForm chipSeltForm(&programmerVQx);
+    programmerVQx.SetChipSeltForm(&chipSeltForm);
+    TConfigSNForm configSNForm(&programmerVQx);
+    programmerVQx.SetConfigSNForm(&configSNForm);
+    TQtPrompts prompts(&programmerVQx);
+    SetPrompts(&prompts);
+    TSignalClose signalClose([&programmerVQx] { programmerVQx.SpdBtnExitClick(); });
+    programmerVQx.AttachChipForm(chipSeltForm);
+
+    programmerVQx.show();
+    // Start-up runs from the event loop once the window is up, and only once.
+    QTimer::singleShot(0, &programmerVQx, &TProgrammerVQx::FormShow);
+    const int rc = app.exec();
+    SetPrompts(nullptr);
+    return rc;
+}
+
+}  // namespace quenby

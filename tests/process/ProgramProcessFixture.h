@@ -1,0 +1,113 @@
+#pragma once
+// A program as an operator starts it: a temporary program folder holding a copy of the built
+// program, its port list and a device folder in which boxsim_serve links COM1..COMn; SIGTERM
+// closes it and its run log is read back.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
+
+#include "tests/common/EventLoopWait.h"
+
+namespace quenby::test {
+
+class ProgramProcessFixture : public ::testing::Test {
+protected:
+    // Copies the program built at `builtPath` into the program folder as `name`.
+    void Prepare(const QString &builtPath, const QString &name) {
+        ASSERT_TRUE(dir_.isValid());
+        program_ = dir_.filePath(name);
+        ASSERT_TRUE(QFile::copy(builtPath, program_));
+        ASSERT_TRUE(QDir(dir_.path()).mkdir("dev"));
+        devDir_ = dir_.filePath("dev");
+        // A firmware file beside the program spares the start-up its missing-file message.
+        QFile fw(dir_.filePath("QuenbyVQX.QFR"));
+        ASSERT_TRUE(fw.open(QIODevice::WriteOnly));
+        fw.write(QByteArray(4096, '\xFF'));
+    }
+    void TearDown() override {
+        for (QProcess *p : {&program, &boxes}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    void WritePortList(int count) {
+        QFile ini(dir_.filePath("ConfigQbg.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        QByteArray text =
+            "; ports of this bench\r\n[Connection]\r\nTOTDEV=" + QByteArray::number(count) + "\r\n";
+        for (int i = 1; i <= count; ++i)
+            text += "DEV" + QByteArray::number(i) + "=COM" + QByteArray::number(i) + "\r\n";
+        ini.write(text);
+    }
+    // Starts boxsim_serve with `count` boxes and the `more` arguments, and waits until it is ready.
+    void StartBoxes(int count, const QStringList &more = {}) {
+        boxes.setProgram(QStringLiteral(BOXSIM_SERVE_PATH));
+        boxes.setArguments(QStringList{"--count", QString::number(count), "--dir", devDir_} + more);
+        boxes.start();
+        ASSERT_TRUE(boxes.waitForStarted(5000));
+        ASSERT_TRUE(WaitForBoxes(QStringLiteral("ready %1").arg(count), std::chrono::seconds(5)))
+            << boxOut_.toStdString();
+    }
+    void StartProgram(const QStringList &args = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUENBY_DEV_DIR", devDir_);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.setProgram(program_);
+        program.setArguments(args);
+        program.setWorkingDirectory(dir_.path());
+        program.start();
+        ASSERT_TRUE(program.waitForStarted(5000));
+    }
+    // Runs the event loop until the boxes' output holds `text` (a line's start) or time is up.
+    bool WaitForBoxes(const QString &text, std::chrono::milliseconds limit) {
+        return WaitUntil(
+            [&] {
+                boxOut_ += QString::fromUtf8(boxes.readAllStandardOutput());
+                return boxOut_.contains(QRegularExpression("(^|\\n)" + QRegularExpression::escape(text)));
+            },
+            limit);
+    }
+    // Sends SIGTERM and returns the exit code (-1 when it did not end normally in time).
+    int Terminate() {
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        if (!WaitUntil([&] { return program.state() == QProcess::NotRunning; }, std::chrono::seconds(20)))
+            return -1;
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+    // The text of the only run log in the program's Log folder.
+    QString RunLog() {
+        const QStringList logs = QDir(dir_.filePath("Log")).entryList({"VQ_*.log"}, QDir::Files);
+        if (logs.size() != 1) return QStringLiteral("<%1 run logs>").arg(logs.size());
+        QFile f(dir_.filePath("Log/" + logs.front()));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // Stops the boxes (their summary and dumps follow) and collects the rest of their output.
+    bool StopBoxes() {
+        boxes.terminate();
+        if (!boxes.waitForFinished(10000)) return false;
+        boxOut_ += QString::fromUtf8(boxes.readAllStandardOutput());
+        return boxes.exitCode() == 0;
+    }
+    QString InFolder(const QString &name) const { return dir_.filePath(name); }
+
+    QProcess program, boxes;
+    QString boxOut_;
+
+private:
+    QTemporaryDir dir_;
+    QString program_, devDir_;
+};
+
+}  // namespace quenby::test
