@@ -29,14 +29,17 @@
 #include "chip/ChipSeltVQ.h"
 #include "chip/HdlChipSett.h"
 #include "chip/OptionDialog.h"
+#include "chip/SetRdAddr.h"
 #include "chip/UicrWords.h"
 #include "frontend/About.h"
+#include "frontend/BarScnPrgRT.h"
 #include "frontend/ChannelLayout.h"
 #include "frontend/ConfigSN.h"
 #include "frontend/DataAreaFiles.h"
 #include "frontend/HexTableModel.h"
 #include "frontend/RunLog.h"
 #include "frontend/SerialEvents.h"
+#include "frontend/ServiceCommands.h"
 #include "frontend/Timers.h"
 #include "link/ChannelCommands.h"
 #include "link/DefinVQX4.h"
@@ -88,6 +91,7 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     ConnectSerialNumberControls();
     ConnectChipLoadingControls();
     ConnectProgCommands();
+    ConnectServiceCommands();
     SetEngineWindow(this);
     gBeepHook = &beep_;
     form_.Timer1->start();
@@ -685,5 +689,30 @@ bool TProgrammerVQx::eventFilter(QObject *watched, QEvent *event) {
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+// Service commands
+namespace {
+
+TServiceHooks ServiceHooksOf(TProgrammerVQx &window) {
+    TServiceHooks hooks;
+    hooks.CollectControlSettings = [&window] { return window.CollectControlSettings(); };
+    hooks.RunReadAddressDialog = [&window] { TSetAddressForm::Execute(&window); };
+    hooks.RunBarcodeDialog = [&window] { TBarSnPrgFrmX::Execute(&window); };
+    return hooks;
+}
+
+}  // namespace
+
+void TProgrammerVQx::ConnectServiceCommands() {
+    connect(form_.N6, &QAction::triggered, this, &TProgrammerVQx::N6Click);
+    connect(form_.ReadSpecialAddress1, &QAction::triggered, this, &TProgrammerVQx::ReadSpecialAddress1Click);
+    connect(form_.ButtonTst, &QPushButton::clicked, this, &TProgrammerVQx::ButtonTstClick);
+    connect(form_.ChkBoxLockBug, &QCheckBox::toggled, this, &TProgrammerVQx::ChkBoxLockBugClick);
+}
+
+void TProgrammerVQx::N6Click() { EnterBarcodeMode(ServiceHooksOf(*this)); }
+void TProgrammerVQx::ReadSpecialAddress1Click() { ReadSpecialAddress(ServiceHooksOf(*this)); }
+void TProgrammerVQx::ButtonTstClick() { RunCheckValueTest(); }
+void TProgrammerVQx::ChkBoxLockBugClick() { WarnIfChipLocked(form_.ChkBoxLockBug->isChecked()); }
 
 }  // namespace quenby
