@@ -178,5 +178,16 @@ TEST_F(BarcodeTest, ExitAsksAndClosesOnlyOnYes) {
     EXPECT_EQ(prompts.Texts().back(), QStringLiteral("确定退出扫码烧写？"));
 }
 
+TEST_F(BarcodeTest, EscapeAndEnterNeverCloseTheDialog) {
+    form.show();
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&form, &press);
+    }
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_TRUE(prompts.Recorded().empty());
+}
+
 }  // namespace
 }  // namespace quenby::test
