@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TRangeCase{"", "16", false, 0, 0}, TRangeCase{"0x", "16", false, 0, 0},
                       TRangeCase{"12a", "16", false, 0, 0}, TRangeCase{"0x40", "5", true, 0x40, 16},
                       TRangeCase{"0x40", "9999", true, 0x40, 4096}, TRangeCase{"0x40", "", true, 0x40, 16},
-                      TRangeCase{"0x40", "4097", true, 0x40, 4096}, TRangeCase{"0x40", "15", true, 0x40, 16}));
+                      TRangeCase{"0x40", "4097", true, 0x40, 4096}, TRangeCase{"0x40", "15", true, 0x40, 16},
+                      TRangeCase{"+$20", "3x2", true, 0x20, 32}));  // the box takes digits only
 
 TEST_F(SetRdAddrTest, LengthTypedWithoutEnterIsLimitedByOk) {
     TSetAddressForm form;
