@@ -49,6 +49,8 @@ TEST_F(DataWriteTest, RefusesAnEmptyOrOversizedWriteAndSendsNothing) {
     EXPECT_FALSE(SendPidCommand(big, 0x2000, 0, 0));
     EXPECT_FALSE(SendPidCommand(big, 0x2000, overLimit, 0));
     EXPECT_FALSE(SendPidCommand(Bytes(3, 0x5A), 0x2000, 4, 0));  // fewer bytes than the length
+    EXPECT_FALSE(SendPidCommand(big, 0x2000, 16, -1));
+    EXPECT_FALSE(SendPidCommand(big, 0x2000, 16, kChannelCountMax));
 
     // The largest write goes out whole; it is the first packet the box sees.
     ASSERT_TRUE(SendPidCommand(big, 0x2000, kPidMaxData, 0));
