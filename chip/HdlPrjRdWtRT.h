@@ -4,7 +4,9 @@
 // user-interface thread, one file at a time.
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace quenby {
 
@@ -28,6 +30,14 @@ bool SaveProjectFile(const QString &fileName, std::uint8_t family);
 // Reads `fileName` into staging and, only when the read is clean and its values fit, commits the
 // header variables, gPrjBlockBuf, gImageBuf and gConfigBuf. Logs and then shows its message.
 TPrjFileStatus LoadProjectFile(const QString &fileName);
+
+// LoadProjectFile for the file's bytes already in memory: reads, checks, commits on success, and
+// logs and shows the message as LoadProjectFile does.
+TPrjFileStatus LoadProjectData(std::span<const std::uint8_t> bytes);
+
+// The most bytes of a project file the reader can reach (a 1 MB image and the largest option-area
+// count the file can give); bytes past it are never read.
+inline constexpr std::size_t kPrjFileSizeMax = 3435 + 1025 * 1024 + 7 + 65535 + 65535 / 1024 + 4;
 
 // Unpacks gPrjBlockBuf (the block of the last good read) into the shared variables; may be run
 // any number of times with the same result.

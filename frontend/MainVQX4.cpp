@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,7 +37,10 @@
 #include "frontend/ChannelLayout.h"
 #include "frontend/ConfigSN.h"
 #include "frontend/DataAreaFiles.h"
+#include "frontend/FirmwareCommand.h"
 #include "frontend/HexTableModel.h"
+#include "frontend/LogWindow.h"
+#include "frontend/OffLineMonitor.h"
 #include "frontend/RunLog.h"
 #include "frontend/SerialEvents.h"
 #include "frontend/ServiceCommands.h"
@@ -87,11 +91,14 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     appDir_ = ProgramFolderOf(QCoreApplication::arguments().value(0));
     ConnectControls();
     ConnectDataAreaFiles();
+    ConnectOffLineMonitorAndLogWindow();
     ConnectSerialEvents();
     ConnectSerialNumberControls();
     ConnectChipLoadingControls();
     ConnectProgCommands();
     ConnectServiceCommands();
+    ConnectProjectCommands();
+    ConnectFirmwareUpgrade();
     SetEngineWindow(this);
     gBeepHook = &beep_;
     form_.Timer1->start();
@@ -173,6 +180,7 @@ void TProgrammerVQx::Timer2Timer() {
     TStartupTickHooks hooks;
     hooks.FindDevice = [this] { BitBtnFindCOMClick(); };
     hooks.StopTimer = [this] { form_.Timer2->stop(); };
+    hooks.OpenProject = [this](const QString &path) { return OpenCmdLineProject(path); };
     hooks.StartChannelDownload = [this](int channel) { StartChannelDownload(channel); };
     Timer2Tick(hooks);
 }
@@ -214,6 +222,50 @@ void TProgrammerVQx::LoadUICRDataFile(const QString &fileName) {
 void TProgrammerVQx::LoadNVRDataFile(const QString &fileName) {
     TDataAreaFiles(*views_, clock_()).LoadNVRDataFile(fileName);
 }
+
+// Off-line monitor and log window
+namespace {
+
+// The window's port combo and gauges as the off-line monitor sees them.
+class TMonitorWindow final : public IOffLineMonitorWindow {
+public:
+    TMonitorWindow(IPortCombo &combo, const std::array<QProgressBar *, kMainFormChannels> &gauges)
+        : combo_(combo), gauges_(gauges) {}
+    IPortCombo &PortCombo() override { return combo_; }
+    void DisableGauge(int channel) override { gauges_[channel]->setEnabled(false); }
+
+private:
+    IPortCombo &combo_;
+    std::array<QProgressBar *, kMainFormChannels> gauges_;
+};
+
+}  // namespace
+
+void TProgrammerVQx::ConnectOffLineMonitorAndLogWindow() {
+    using TSlot = void (TProgrammerVQx::*)();
+    const std::array<std::pair<QAction *, TSlot>, 4> items{{
+        {form_.StartOffLineMonitor1, &TProgrammerVQx::StartOffLineMonitor1Click},
+        {form_.ClearInformation1, &TProgrammerVQx::ClearInformation1Click},
+        {form_.CopyInformation1, &TProgrammerVQx::CopyInformation1Click},
+        {form_.SaveinformationtoFile1, &TProgrammerVQx::SaveinformationtoFile1Click},
+    }};
+    for (const auto &[action, slot] : items) connect(action, &QAction::triggered, this, slot);
+}
+
+void TProgrammerVQx::StartOffLineMonitor1Click() {
+    TMonitorWindow window(*combo_, form_.Gauges());
+    StartOffLineMonitor(window);
+}
+
+void TProgrammerVQx::ClearInformation1Click() { ClearLogWindow(); }
+
+void TProgrammerVQx::CopyInformation1Click() {
+    form_.InfoMemo->selectAll();
+    CopyLogWindow();
+}
+
+void TProgrammerVQx::SaveinformationtoFile1Click() { SaveLogWindow(); }
+// End of off-line monitor and log window
 
 void TProgrammerVQx::ChannelHangup(int channel) { ChannelRequestHangup(channel, *combo_); }
 
@@ -675,6 +727,14 @@ void TProgrammerVQx::ReadChipIDInfo1Click() { RunCommand(TProgCommand::ReadChipI
 void TProgrammerVQx::ReadChipInfoMemory1Click() { RunCommand(TProgCommand::ReadChipInfo); }
 void TProgrammerVQx::ReadChipNVMData1Click() { RunCommand(TProgCommand::ReadNvm); }
 
+// Firmware upgrade
+
+void TProgrammerVQx::ConnectFirmwareUpgrade() {
+    connect(form_.DoFirmWareUpgrade1, &QAction::triggered, this, &TProgrammerVQx::DoFirmWareUpgrade1Click);
+}
+
+void TProgrammerVQx::DoFirmWareUpgrade1Click() { quenby::DoFirmWareUpgrade1Click(); }
+
 void TProgrammerVQx::FormKeyPress(int key) {
     if (KeyStartsAuto(key, form_.AutoSpdBtn->isEnabled())) AutoSpdBtnClick();
 }
@@ -688,6 +748,101 @@ bool TProgrammerVQx::eventFilter(QObject *watched, QEvent *event) {
         if (watched == target) FormKeyPress(static_cast<QKeyEvent *>(event)->key());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Project commands
+
+void TProgrammerVQx::ConnectProjectCommands() {
+    const TMainVQX4Form &f = form_;
+    connect(f.SavetoTorvelProject1, &QAction::triggered, this, &TProgrammerVQx::SavetoTorvelProject1Click);
+    // SpdBtnOpenPrj's default action is this menu item.
+    connect(f.LoadfromTorvelProject1, &QAction::triggered, this,
+            &TProgrammerVQx::LoadfromTorvelProject1Click);
+}
+
+TProjectHooks TProgrammerVQx::ProjectHooks() {
+    TProjectHooks h;
+    h.ApplyOptionsToConfig = [this] { ApplyOptionsToConfig(); };
+    h.ShowUICRGrid = [this] { ShowUICRGrid(); };
+    h.CollectControlSettings = [this] { return CollectControlSettings(); };
+    h.OnlineSnChecked = [this] { return form_.ChkBoxPCSN->isChecked(); };
+    h.SetChipName = [this](const QString &name) { form_.MCUNameEdit->setText(name); };
+    h.ShowLoadedFile = [this](const QString &text) { SetStatusPanel(2, text); };
+    h.RefreshDataViews = [this] { RefreshDataViews(); };
+    h.ShowNVMGrid = [this] { ShowNVMGrid(); };
+    h.ShowNVRGrid = [this] { ShowNVRGrid(); };
+    h.NvmTabVisible = [this] { return NvmTabVisible(); };
+    h.HideUicrTab = [this] { SetUicrTabVisible(false); };
+    h.ApplyProjectToControls = [this] { return ApplyProjectToControls(); };
+    return h;
+}
+
+void TProgrammerVQx::SavetoTorvelProject1Click() { SaveProjectCommand(ProjectHooks()); }
+
+void TProgrammerVQx::LoadfromTorvelProject1Click() { LoadProjectCommand(ProjectHooks()); }
+
+bool TProgrammerVQx::OpenProjectFile(const QString &fileName) {
+    return quenby::OpenProjectFile(fileName, ProjectHooks());
+}
+
+bool TProgrammerVQx::OpenCmdLineProject(const QString &fileName) {
+    const TUnattendedPrompts prompts([this](TPromptKind kind, const QString &text) {
+        const auto icon = kind == TPromptKind::Information ? QMessageBox::Information : QMessageBox::Warning;
+        auto *box = new QMessageBox(icon, QString(), text, QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    });
+    return OpenProjectFile(fileName);
+}
+
+namespace {
+
+void SetChecked(QAbstractButton *box, const std::optional<bool> &checked) {
+    if (checked) box->setChecked(*checked);
+}
+
+}  // namespace
+
+// In the order an operator would click them: each box's handler runs as its state changes.
+TOptionBoxStates TProgrammerVQx::ApplyProjectToControls() {
+    TMainVQX4Form &f = form_;
+    const TProjectControls c = ProjectControlsFromModel(f.ChkBoxEnWtUICR->isChecked());
+    const std::uint8_t snMode = gSnMode;
+    f.ChkBoxPCSN->setChecked(c.ChkBoxPCSN);
+    SetChecked(f.CheckBoxNVM, c.CheckBoxNVM);
+    SetChecked(f.ChkBoxErsRST, c.ChkBoxErsRST);
+    SetChecked(f.ChkBoxLockBug, c.ChkBoxLockBug);
+    SetChecked(f.ChkBoxLockPag, c.ChkBoxLockPag);
+    SetChecked(f.ChkBoxEnWtUICR, c.ChkBoxEnWtUICR);
+    SetChecked(f.ChkBoxDisHWP, c.ChkBoxDisHWP);
+    if (c.ComBoxNUPP) f.ComBoxNUPP->setCurrentIndex(*c.ComBoxNUPP);
+    SetChecked(f.CheckBoxHWD, c.CheckBoxHWD);
+    f.SpinEditPwr->setValue(c.SpinEditPwr);
+    if (c.ComBoxSpdCLK) f.ComBoxSpdCLK->setCurrentIndex(*c.ComBoxSpdCLK);
+    f.SpinEditIn->setValue(c.SpinEditIn);
+    f.SpinEditOut->setValue(c.SpinEditOut);
+    f.CheckBoxAut->setChecked(c.CheckBoxAut);
+    if (QAbstractButton *volt = f.RadioGpVoltGroup->button(c.RadioGpVolt)) volt->setChecked(true);
+    f.ChkBoxDelay->setChecked(c.ChkBoxDelay);
+    f.ChkBoxSNxOTP->setChecked(c.ChkBoxSNxOTP);
+    f.SNOrderChk->setChecked(c.SNOrderChk);
+    f.ChkBoxBLDrv->setChecked(c.ChkBoxBLDrv);
+    f.ChkBoxNotBlk->setChecked(c.ChkBoxNotBlk);
+    f.ChkBoxShutPow->setChecked(c.ChkBoxShutPow);
+    f.ChkBoxStrChip->setChecked(c.ChkBoxStrChip);
+    f.CheckBoxCtrl->setChecked(c.CheckBoxCtrl);
+    f.SpinEditNum->setValue(c.SpinEditNum);
+    f.GainEdit->setText(c.GainEdit);
+    f.CheckBoxSN->setChecked(c.CheckBoxSN);
+    f.ChkBoxStrSN->setChecked(c.ChkBoxStrSN);
+    f.ChkBoxSNDP->setChecked(c.ChkBoxSNDP);
+    f.SNEdit->setText(c.SNEdit);
+    f.AddrEdit->setText(c.AddrEdit);
+    // The S/N box's handler sets a mode of its own; the project's stays in force until the next
+    // command reads the controls (a command-line download reads none).
+    gSnMode = snMode;
+    return c.DerivedLockBoxes();
 }
 
 // Service commands

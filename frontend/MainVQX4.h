@@ -21,6 +21,7 @@
 #include "frontend/DeviceSearch.h"
 #include "frontend/MainVQX4Form.h"
 #include "frontend/ProgCommands.h"
+#include "frontend/ProjectCommands.h"
 #include "frontend/SerialNumbers.h"
 #include "frontend/StartUp.h"
 #include "frontend/WidgetHooks.h"
@@ -189,6 +190,18 @@ public slots:
 
 private:
     void ConnectDataAreaFiles();
+
+    // Off-line monitor and log window
+public slots:
+    void StartOffLineMonitor1Click();
+    void ClearInformation1Click();
+    void CopyInformation1Click();
+    void SaveinformationtoFile1Click();
+
+private:
+    void ConnectOffLineMonitorAndLogWindow();
+    // End of off-line monitor and log window
+
     // Programming commands
 public slots:
     void SpdBtnDownLoadClick();
@@ -227,6 +240,32 @@ public slots:
 
 private:
     void ConnectServiceCommands();
+
+    // Project commands
+public slots:
+    void SavetoTorvelProject1Click();
+    void LoadfromTorvelProject1Click();
+
+public:
+    // Opens a project and brings the window into line with it; false when the read failed, and
+    // then nothing has changed.
+    bool OpenProjectFile(const QString &fileName);
+    // Sets the option controls from the project just decoded; returns the protection boxes the
+    // project's values account for.
+    TOptionBoxStates ApplyProjectToControls();
+
+private:
+    void ConnectProjectCommands();
+    TProjectHooks ProjectHooks();
+    // The command-line project: its messages do not wait for the operator.
+    bool OpenCmdLineProject(const QString &fileName);
+
+    // Firmware upgrade
+public slots:
+    void DoFirmWareUpgrade1Click();
+
+private:
+    void ConnectFirmwareUpgrade();
 
 public:
     // What the engine asks of the window.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "link/DefinVQX4.h"
+#include "link/FirmwareUpgrade.h"
 #include "link/LogLines.h"
 #include "link/Prompts.h"
 #include "link/TextFormat.h"
@@ -50,13 +51,19 @@ void ParseCommandLine(const QStringList &arguments) {
     gCmdLineProject = arguments.isEmpty() ? QString() : arguments.first();
 }
 
+QString FirmwareMissingMessage() {
+    const QString name = gAppDir + QString::fromLatin1(kFirmwareFileName);
+    return QString::fromUtf8(kFirmwareMissingHead) + u'"' + name + u'"' + QString::fromUtf8(kFirmwareMissingTail);
+}
+
 void CheckFirmwareFile() {
     const QString name = gAppDir + QString::fromLatin1(kFirmwareFileName);
-    // An existing file counts as valid only once the firmware loader has read and checked it.
     gFwFileValid = 0;
-    if (QFileInfo::exists(name)) return;
-    const QString msg = QString::fromUtf8(kFirmwareMissingHead) + u'"' + name + u'"' +
-                        QString::fromUtf8(kFirmwareMissingTail);
+    if (QFileInfo::exists(name)) {
+        LoadFirmwareFileGen1(name);
+        return;
+    }
+    const QString msg = FirmwareMissingMessage();
     LogLine(msg);
     ShowMessage(msg);
 }

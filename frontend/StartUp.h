@@ -68,5 +68,7 @@ void ParseCommandLine(const QStringList &arguments);
 
 // Loads the firmware file from the program folder, or logs and shows that it is missing.
 void CheckFirmwareFile();
+// The message of a missing firmware file, with its full name in the program folder.
+QString FirmwareMissingMessage();
 
 }  // namespace quenby

@@ -40,3 +40,25 @@ srec_cat -generate 0 0x1001 -constant 0xFF -o "$raw/over-4k.bin" -binary
 # Packet streams from the simulator's makers.
 cmake --build "$build" --target quenby_fuzz_seeds
 "$build/fuzz/quenby_fuzz_seeds" "$corpus/RxPath"
+
+# Project files: small saves (0 and 1 KB of flash) written by the project-file test of a test
+# build tree (QUENBY_TEST_BUILD, default build), so they come from the save routine itself.
+prj=$corpus/ProjectFile
+tests=${QUENBY_TEST_BUILD:-$root/build}
+mkdir -p "$prj"
+rm -f "$prj"/*
+cmake -S "$root" -B "$tests" -G Ninja >/dev/null
+cmake --build "$tests" --target test_chip
+QUENBY_PROJECT_SEEDS=$prj QT_QPA_PLATFORM=offscreen "$tests/tests/chip/test_chip" \
+    --gtest_filter=ProjectFile.SmallSavesLoadBackAsFuzzSeeds
+
+# Firmware files from the tests' file builder, with the all-zero keys of a folder without a keys
+# file; the seed maker needs no build tree.
+fw=$corpus/FirmwareFile
+mkdir -p "$fw"
+rm -f "$fw"/*
+fwmaker=$(mktemp -d)
+c++ -std=c++20 -I"$root" -o "$fwmaker/make-firmware-seeds" "$root/fuzz/seeds/MakeFirmwareSeeds.cpp" \
+    "$root/tests/common/FirmwareFileBuilder.cpp"
+"$fwmaker/make-firmware-seeds" "$fw"
+rm -rf "$fwmaker"

@@ -2,6 +2,7 @@
 // The few engine behaviours in which the 8.0 program differs from the current one. The engine asks
 // the edition in force; each program installs its own at start-up (the current one by default).
 
+#include <QString>
 #include <cstdint>
 
 namespace quenby {
@@ -17,6 +18,18 @@ public:
     virtual bool WriteUicrAfterProgram() const = 0;
     // Called at the end of every channel operation, after the busy flag is cleared.
     virtual void OnChannelOpEnded(int channel) = 0;
+
+    // The behaviours below default to the current program's.
+    // Reply time-out every received chunk re-arms, in 10 ms ticks.
+    virtual std::uint16_t RxRearmTicks() const;
+    // Handles the raw frame of `frameLen` bytes just cut into the channel's frame buffer.
+    virtual void HandleRxFrame(std::uint16_t frameLen, int channel);
+    // Handles the status packet at the start of the channel's packet buffer.
+    virtual void HandleInfoPacket(int channel);
+    // Counts a box that identification has just registered.
+    virtual void CountFoundBox();
+    // Put in front of the ten extra characters of an identification reply.
+    virtual QString IdentExtraPrefix() const;
 };
 
 // The edition in force; never null.

@@ -1,6 +1,7 @@
 #pragma once
 // What the engine asks of the main window: stepping the on-line serial number, the status-bar and
-// info-panel texts, enabling a gauge, the state of the "Write UICR Data" box and the data views.
+// info-panel texts, enabling a gauge, the state of the "Write UICR Data" box, the data views and
+// their page control.
 // The window installs its own implementation; until then every call does nothing.
 
 #include <QString>
@@ -25,6 +26,8 @@ public:
     virtual bool WriteUicrBoxChecked() const { return false; }
     // Redraws one of the data views.
     virtual void RefreshView(TEngineView view) { (void)view; }
+    // Brings the data views' page control back to its first tab.
+    virtual void ShowFirstViewPage() {}
 };
 
 // The window in force; never null (an empty one until a window is installed).

@@ -12,13 +12,6 @@
 namespace quenby {
 namespace {
 
-struct TInfoPacket {
-    std::uint8_t Step = 0;
-    std::uint8_t Aux = 0;
-    std::uint16_t Word1 = 0;
-    std::uint16_t Word2 = 0;
-};
-
 // How a plain step moves the gauge: not at all, to fixed values, or by the packet's words
 // (progress Word1 + Progress of maximum Word2).
 enum class TGaugeMove : std::uint8_t { None, Fixed, ByWords };
@@ -140,21 +133,11 @@ void HandlePlainStep(const TInfoStep &step, const TInfoPacket &p, int ch) {
 }
 
 void JobCompleted(const TInfoPacket &p, int ch) {
-    QString text = QStringLiteral("Progrmming Completed : ");
-    if (p.Aux == kJobSuccess) {
-        text += FormatText("Successed!Sum=0x%0.4x/0x%0.4x.", p.Word1, p.Word2);
-        ++gChannelOkCount[ch];
-        ++gTotalOk;
-    } else {
-        text += FormatText("Failed! Error Code=0x%0.2x.", p.Aux);
-        ++gChannelNgCount[ch];
-        ++gTotalNg;
-        if (IGauge *gauge = GaugeOf(ch)) gauge->SetForeColor(kGaugeRed);
-    }
-    LogChannelLine(text, ch);
-    if (IGauge *gauge = GaugeOf(ch)) gauge->SetProgress(gauge->MaxValue());
-    LogChannelLine(FormatText("OK=%d, NG=%d.", gChannelOkCount[ch], gChannelNgCount[ch]), ch);
-    SaveTotalsAndAutoLog();
+    const bool ok = p.Aux == kJobSuccess;
+    ReportJobCompletion(ok,
+                        ok ? FormatText("Successed!Sum=0x%0.4x/0x%0.4x.", p.Word1, p.Word2)
+                           : FormatText("Failed! Error Code=0x%0.2x.", p.Aux),
+                        ch);
     // A bar-code data write has no reply of its own: its result is this packet.
     if (ch == 0 && gChannelBusy[ch] && gChannelStep[ch] == stBarcodeWrite)
         EndChannelOp(p.Aux != kJobSuccess, ch);
@@ -173,11 +156,16 @@ void AddMemoLine(const QString &line) {
 
 }  // namespace
 
-void HandleInfoPacket(int channel) {
-    if (!IsChannel(channel)) return;
+bool ReadInfoPacket(int channel, TInfoPacket &packet) {
+    if (!IsChannel(channel)) return false;
     const TTxFrameBuf &buf = gTxFrameBuf[channel];
-    if (ByteSum(buf, 0, kInfoPacketSize - 1) != 0) return;
-    const TInfoPacket packet{buf[1], buf[2], GetLe16(&buf[3]), GetLe16(&buf[5])};
+    if (ByteSum(buf, 0, kInfoPacketSize - 1) != 0) return false;
+    packet = TInfoPacket{buf[1], buf[2], GetLe16(&buf[3]), GetLe16(&buf[5])};
+    return true;
+}
+
+void HandleInfoStep(const TInfoPacket &packet, int channel) {
+    if (!IsChannel(channel)) return;
     for (const TInfoStep &step : kInfoSteps) {
         if (step.Step != packet.Step) continue;
         if (step.Special) {
@@ -187,6 +175,27 @@ void HandleInfoPacket(int channel) {
         }
         return;
     }
+}
+
+void HandleInfoPacket(int channel) {
+    TInfoPacket packet;
+    if (ReadInfoPacket(channel, packet)) HandleInfoStep(packet, channel);
+}
+
+void ReportJobCompletion(bool ok, const QString &resultText, int channel) {
+    if (!IsChannel(channel)) return;
+    if (ok) {
+        ++gChannelOkCount[channel];
+        ++gTotalOk;
+    } else {
+        ++gChannelNgCount[channel];
+        ++gTotalNg;
+        if (IGauge *gauge = GaugeOf(channel)) gauge->SetForeColor(kGaugeRed);
+    }
+    LogChannelLine(QStringLiteral("Progrmming Completed : ") + resultText, channel);
+    if (IGauge *gauge = GaugeOf(channel)) gauge->SetProgress(gauge->MaxValue());
+    LogChannelLine(FormatText("OK=%d, NG=%d.", gChannelOkCount[channel], gChannelNgCount[channel]), channel);
+    SaveTotalsAndAutoLog();
 }
 
 void HandleDataInfoPacket(std::uint16_t len, int channel) {

@@ -3,6 +3,7 @@
 // of a job and report its result, and data-info packets (0xFB) with a serial number or a chip ID.
 // They count whatever the channel's step, also in stand-alone and bar-code work.
 
+#include <QString>
 #include <cstdint>
 
 namespace quenby {
@@ -17,6 +18,24 @@ inline constexpr std::int32_t kResultsPerLogSave = 500;
 // Status packet steps that carry a job result or a device event.
 inline constexpr std::uint8_t kInfoStepCompleted = 0xF0;
 inline constexpr std::uint8_t kInfoStepDeviceEvent = 0xFA;
+
+// The fields of a status packet after its tag.
+struct TInfoPacket {
+    std::uint8_t Step = 0;
+    std::uint8_t Aux = 0;
+    std::uint16_t Word1 = 0;
+    std::uint16_t Word2 = 0;
+};
+
+// Reads the status packet at the start of the channel's packet buffer; false when its eight
+// bytes do not sum to 0 (byte 0 is not examined).
+bool ReadInfoPacket(int channel, TInfoPacket &packet);
+// Acts on the step of a status packet: its log line, gauge, result or event; an unknown step
+// does nothing.
+void HandleInfoStep(const TInfoPacket &packet, int channel);
+// Reports a finished job: counts it as OK or NG (NG turns the gauge red), logs "Progrmming
+// Completed : " + resultText, fills the gauge, logs the channel's counts and saves the totals.
+void ReportJobCompletion(bool ok, const QString &resultText, int channel);
 
 // Handles the status packet at the start of the channel's packet buffer; a packet whose eight
 // bytes do not sum to 0 is ignored. Byte 0 is not examined.

@@ -8,6 +8,7 @@
 #include "link/DefinVQX4.h"
 #include "link/EngineEdition.h"
 #include "link/EngineWindow.h"
+#include "link/FirmwareUpgrade.h"
 #include "link/FrameLayer.h"
 #include "link/HdlReadBack.h"
 #include "link/HdlRxInfoPkt.h"
@@ -201,9 +202,10 @@ void ReportChecksumMismatch(std::uint16_t len, int channel) {
 
 // ---- Dispatch ---------------------------------------------------------------------------------
 
-// Replies during a box firmware upgrade (step 160) belong to the upgrade unit, which plugs in
-// here; until it exists no upgrade can start, so a stray reply ends the operation as failed.
-void DispatchFirmwareUpgradeReply(std::uint8_t, std::uint16_t, int channel) { EndChannelOp(true, channel); }
+// Replies during a box firmware upgrade (step 160) belong to the upgrade unit.
+void DispatchFirmwareUpgradeReply(std::uint8_t status, std::uint16_t, int channel) {
+    AdvanceFirmwareUpgradeGen1(status, channel);
+}
 
 // The bar-code data write (step 85) ends on the box's completion status packet, not on a reply.
 void IgnoreBarcodeWriteReply(std::uint8_t, std::uint16_t, int) {}
@@ -255,7 +257,7 @@ void HandleReplyPacket(std::uint16_t len, int channel) {
                                   [step](const TStepHandler &h) { return h.Step == step; });
     if (row == kStepHandlers.end() || row->Handle == nullptr) {
         // A reply in no running step may still be a status packet.
-        HandleInfoPacket(channel);
+        Edition().HandleInfoPacket(channel);
         return;
     }
     row->Handle(status, len, channel);

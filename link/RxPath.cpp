@@ -6,7 +6,9 @@
 
 #include "link/BufferAccess.h"
 #include "link/DefinVQX4.h"
+#include "link/EngineEdition.h"
 #include "link/EngineWindow.h"
+#include "link/FirmwareUpgrade.h"
 #include "link/FrameLayer.h"
 #include "link/HdlRxInfoPkt.h"
 #include "link/LogLines.h"
@@ -22,9 +24,11 @@ bool IsChannel(int channel) { return channel >= 0 && channel < kChannelCountMax;
 
 void ReportOverflow(int channel) { LogChannelLine(QString::fromLatin1(kRxOverflowText), channel); }
 
-// The firmware upgrade of a box that reported an older version starts here. No firmware file is
-// loaded yet (gFwFileValid stays 0), so identification never gets this far.
-void StartUpgradeFromIdentification(int channel) { (void)channel; }
+// A box that reported an older version is upgraded first; it counts as found once the upgrade
+// has ended well.
+void StartUpgradeFromIdentification(int channel) {
+    StartFirmwareUpgradeGen1(channel, TFwUpgradeOrigin::Identification);
+}
 
 // The ten characters shown after the model text. A zero byte among them would cut the log line
 // short while the info panel shows all ten, so it is shown as a blank in both.
@@ -36,12 +40,12 @@ QString IdentExtraText(int channel) {
 }
 
 void RegisterBox(const QString &boxText, int channel) {
-    gFoundCount = static_cast<std::uint8_t>(gFoundCount + 1);
+    Edition().CountFoundBox();
     gChannelPresent[channel] = 1;
     gChannelStep[channel] = stIdle;
     gChannelTimeout[channel] = kRxRearmTicks;
     EngineWindow().EnableGauge(channel);
-    const QString extra = IdentExtraText(channel);
+    const QString extra = Edition().IdentExtraPrefix() + IdentExtraText(channel);
     EngineWindow().ShowInfoPanel(boxText + extra);
     LogChannelLine(FormatText(kFoundDeviceFormat, boxText, extra), channel);
 }
@@ -57,17 +61,6 @@ void DispatchPacket(std::uint16_t len, int channel) {
     } else {
         HandleIdentReply(len, channel);
     }
-}
-
-// Decodes the frame just cut into the packet buffer and hands it on. A short packet or a bad
-// escape is dropped without a message; a packet too long for the buffer is dropped with the
-// overflow line, as the frame cut does.
-void DecodeAndDispatch(std::uint16_t frameLen, int channel) {
-    std::uint16_t outLen = 0;
-    const TSlipStatus status = SlipDecodeFrame(gRxFrameBuf[channel], gTxFrameBuf[channel], outLen, frameLen);
-    if (status == TSlipStatus::TooLong) ReportOverflow(channel);
-    if (status != TSlipStatus::Ready) return;
-    DispatchPacket(outLen, channel);
 }
 
 // Moves the bytes from `keepFrom` on to the front of the receive buffer.
@@ -91,7 +84,11 @@ void HandleHeldBytes(int channel) {
         const TRxCut cut = CutRxFrame(pos, frameLen, channel);
         if (cut == TRxCut::NeedMore) break;
         if (cut == TRxCut::Frame) {
-            DecodeAndDispatch(frameLen, channel);
+            const std::uint16_t held = gRxAccumLen[channel];
+            Edition().HandleRxFrame(frameLen, channel);
+            // A handler that started a new operation emptied the buffer: what the chunk held
+            // behind this frame belonged to the old one.
+            if (gRxAccumLen[channel] != held) return;
         } else {
             // The next cut skips the rest of this frame and starts again at the next flag.
             ReportOverflow(channel);
@@ -114,9 +111,22 @@ void TakeSlice(const std::uint8_t *data, std::uint16_t count, int channel) {
 
 }  // namespace
 
+bool DecodeRxFrame(std::uint16_t frameLen, int channel, std::uint16_t &outLen) {
+    outLen = 0;
+    if (!IsChannel(channel)) return false;
+    const TSlipStatus status = SlipDecodeFrame(gRxFrameBuf[channel], gTxFrameBuf[channel], outLen, frameLen);
+    if (status == TSlipStatus::TooLong) ReportOverflow(channel);
+    return status == TSlipStatus::Ready;
+}
+
+void DecodeAndDispatch(std::uint16_t frameLen, int channel) {
+    std::uint16_t outLen = 0;
+    if (DecodeRxFrame(frameLen, channel, outLen)) DispatchPacket(outLen, channel);
+}
+
 void HandleChannelRxData(const std::uint8_t *buffer, std::uint16_t count, int channel) {
     if (!IsChannel(channel) || buffer == nullptr) return;
-    gChannelTimeout[channel] = kRxRearmTicks;
+    gChannelTimeout[channel] = Edition().RxRearmTicks();
     while (count > 0) {
         const auto slice = static_cast<std::uint16_t>(std::min<std::size_t>(count, kRxChunkMax));
         TakeSlice(buffer, slice, channel);

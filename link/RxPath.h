@@ -15,7 +15,8 @@ inline constexpr std::uint8_t kIdentTextOffset = 24;
 // The ten bytes shown after the model text.
 inline constexpr int kIdentExtraOffset = 14;
 inline constexpr int kIdentExtraLen = 10;
-// Reply time-out set by every received chunk and by identification, in 10 ms ticks.
+// Reply time-out set by identification, and by every received chunk in the current program, in
+// 10 ms ticks.
 inline constexpr std::uint16_t kRxRearmTicks = 500;
 // Logged once when a channel's bytes cannot be held any longer and are dropped.
 inline constexpr char kRxOverflowText[] = "Receive buffer overflow, received data dropped!";
@@ -30,10 +31,20 @@ enum class TRxCut {
 };
 
 // Takes `count` received bytes of `channel` (0..11): re-arms the reply time-out, appends them to
-// the channel's receive buffer and handles every whole frame in order. An unfinished frame stays
-// for the next chunk from its opening flag on (bytes outside frames are not kept); a frame too
-// long for the frame or packet buffer is dropped with one log line.
+// the channel's receive buffer and has the edition handle every whole frame in order. An
+// unfinished frame stays for the next chunk from its opening flag on (bytes outside frames are not
+// kept); a frame too long for the frame or packet buffer is dropped with one log line. A handler
+// that empties the buffer (a new operation begins) ends the cutting: the rest of the chunk goes.
 void HandleChannelRxData(const std::uint8_t *buffer, std::uint16_t count, int channel);
+
+// Decodes the raw frame of `frameLen` bytes in the channel's frame buffer into its packet buffer;
+// true with the packet's length in `outLen` when a packet of at least 8 bytes is ready. A packet
+// too long for the packet buffer is refused with the overflow line; other bad frames silently.
+bool DecodeRxFrame(std::uint16_t frameLen, int channel, std::uint16_t &outLen);
+
+// Decodes the raw frame and hands the packet on by its type: status packets and data-info packets
+// to their handlers, the rest to the reply handler or, without a box yet, to identification.
+void DecodeAndDispatch(std::uint16_t frameLen, int channel);
 
 // Cuts the next frame (0xC0 ... 0xC0, a doubled opening 0xC0 counted once) from the channel's
 // receive buffer, starting at `pos`, into the channel's frame buffer. On Frame, `pos` points

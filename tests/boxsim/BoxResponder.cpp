@@ -374,8 +374,10 @@ void TBoxResponder::FirmwareBlock(TCtx &ctx) {
 }
 
 void TBoxResponder::BoxRestart(TCtx &ctx) {
-    const bool complete = fwTotal_ > 0 && std::all_of(fwSeen_.begin(), fwSeen_.begin() + fwTotal_,
-                                                      [](bool seen) { return seen; });
+    // The announced total counts one block past the last one sent when the end address is a
+    // whole number of blocks, so the last block of the total may be missing.
+    const bool complete = fwTotal_ > 0 && fwSeen_[0] &&
+                          std::all_of(fwSeen_.begin(), fwSeen_.begin() + (fwTotal_ - 1), [](bool seen) { return seen; });
     if (complete && !ctx.config.upgradeVersion.empty())
         ctx.config.firmwareVersion = ctx.config.upgradeVersion;
     fwTotal_ = 0;

@@ -220,6 +220,31 @@ bool ReadKeysFile(const std::string &iniPath, TBoxConfig &config) {
         }
     }
     config.projectMask = static_cast<std::uint16_t>(mask && *mask <= 0xFFFF ? *mask : 0);
+    return ReadFirmwareKeys(iniPath, config);
+}
+
+bool ReadFirmwareKeys(const std::string &iniPath, TBoxConfig &config) {
+    std::ifstream in(iniPath);
+    if (!in) return false;
+    std::string line, section, hex;
+    const std::string name = "FirmwareKeyTable";
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+        } else if (section == "Keys" && line.rfind(name, 0) == 0) {
+            const auto eq = line.find('=');
+            if (eq != std::string::npos && line.find_first_not_of(" \t", name.size()) == eq) hex = line.substr(eq + 1);
+        }
+    }
+    hex.erase(0, hex.find_first_not_of(" \t"));
+    hex.erase(hex.find_last_not_of(" \t") + 1);
+    // Exactly 256 bytes in hex, or all zeros, as the host reads it.
+    config.fwKeys.assign(256, 0);
+    const bool usable = hex.size() == 512 && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+    for (std::size_t i = 0; usable && i < 256; ++i) {
+        config.fwKeys[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
+    }
     return true;
 }
 

@@ -61,8 +61,10 @@
 //   always reports the job: 0xFD 0x40 (0, 100), 0xFB 'H' with the data when dataInfoOnWrite,
 //   0xFD 0xF0 aux 6 with the check word and byte sum of the data (aux = the status when an
 //   error status was injected).
-// - 0x8A / 0x86 restarts: no reply. A 0x8A after every block of an upgrade switches
-//   firmwareVersion to upgradeVersion (when set). With statusPackets, 0x86 sends 0xFD 0xF0 aux 6
+// - 0x8A / 0x86 restarts: no reply. A 0x8A after the blocks of an upgrade switches
+//   firmwareVersion to upgradeVersion (when set): every block below the announced total minus
+//   one must have come (the host announces one block more than it sends when the end address
+//   is a whole number of blocks). With statusPackets, 0x86 sends 0xFD 0xF0 aux 6
 //   with the check word and byte sum of the flash range.
 // - A wrong check word: status 0x23. A data length word that disagrees with the packet length:
 //   0x2A. An unknown command or op: 0x25. Out-of-range blocks: 0x2C. Packets shorter than 10
@@ -136,9 +138,13 @@ struct TBoxConfig {
 };
 
 // Reads ProjectBlockWireMask from the [Keys] section of a QuenbyKeys.ini into config.projectMask
-// (decimal, or "0x"/"$" hexadecimal). False, and config unchanged, when the file cannot be read;
+// (decimal, or "0x"/"$" hexadecimal), and the firmware key table (ReadFirmwareKeys). False, and config unchanged, when the file cannot be read;
 // a missing or unusable value sets the mask to 0, as the host reads it.
 bool ReadKeysFile(const std::string &iniPath, TBoxConfig &config);
+// Reads FirmwareKeyTable (512 hex digits) from [Keys] into config.fwKeys; all zero when missing
+// or unusable, as the host reads it. False, and config unchanged, when the file cannot be read.
+// ReadKeysFile reads it too.
+bool ReadFirmwareKeys(const std::string &iniPath, TBoxConfig &config);
 
 // One packet the box received, in arrival order.
 struct TPacket {

@@ -275,9 +275,11 @@ TEST_F(RxPathTest, OlderBoxGoesToTheUpgradeWithAValidFirmwareFile) {
     const char version[] = "V1.1";
     std::copy(std::begin(version), std::end(version), gFwVersion.begin());
     gFwFileValid = 1;
+    gFwEndAddr = 8192 + 1024;
     Feed(Frame(boxsim::MakeIdentReply("Quenby310VQ V1.0", "ABCDEFGHIJ")));
     EXPECT_EQ(gFoundCount, 0);
-    EXPECT_TRUE(ChannelMessages(log, 0).isEmpty());
+    EXPECT_EQ(gChannelStep[0], stFirmwareUpgrade);
+    EXPECT_EQ(ChannelMessages(log, 0), QStringList{QString::fromUtf8("开始升级编程器固件......")});
 }
 
 struct TVersionCase {

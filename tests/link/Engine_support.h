@@ -75,8 +75,10 @@ public:
     void ShowInfoPanel(const QString &caption) override { InfoPanel = caption; }
     void EnableGauge(int channel) override { EnabledGauges.push_back(channel); }
     bool WriteUicrBoxChecked() const override { return UicrBoxChecked; }
+    void ShowFirstViewPage() override { ++FirstPageShown; }
 
     int SerialSteps = 0;
+    int FirstPageShown = 0;
     QString OnlineCounterText;
     QString InfoPanel;
     std::vector<int> EnabledGauges;

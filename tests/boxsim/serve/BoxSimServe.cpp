@@ -1,12 +1,13 @@
 // Serves simulated programmer boxes on pseudo-terminals for tests that start the real program
 // as a process:
 //
-//   boxsim_serve --count N --dir FOLDER [--keys QuenbyKeys.ini] [--status-packets]
+//   boxsim_serve --count N --dir FOLDER [--keys QuenbyKeys.ini] [--status-packets] [--dump FOLDER]
 //
 // Links FOLDER/COM1 .. FOLDER/COMN to the boxes, prints "ready N", then one line per packet a
 // box receives ("COM2 rx 0x100 0": port, command code in hex (0x100 = link check), parameter),
 // until SIGTERM or SIGINT arrives (also sent when the process that started it ends). Then it removes its links, prints
-// "summary COMn packets=P linkchecks=L downloads=D" for every box, and exits with 0.
+// "summary COMn packets=P linkchecks=L downloads=D" for every box, and exits with 0. With --dump
+// each box's downloaded image (its 2 MB store) is written to FOLDER/COMn.img before the summary.
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -33,6 +34,7 @@ struct TOptions {
     std::string dir;
     std::string keys;
     bool statusPackets = false;
+    std::string dump;
 };
 
 bool ParseOptions(int argc, char **argv, TOptions &o) {
@@ -45,6 +47,8 @@ bool ParseOptions(int argc, char **argv, TOptions &o) {
             o.dir = argv[++i];
         } else if (a == "--keys" && hasValue) {
             o.keys = argv[++i];
+        } else if (a == "--dump" && hasValue) {
+            o.dump = argv[++i];
         } else if (a == "--status-packets") {
             o.statusPackets = true;
         } else {
@@ -74,12 +78,23 @@ void PrintNew(TServedBox &s) {
     }
 }
 
+// Writes the box's downloaded image to dir/port.img; false when the file cannot be written.
+bool DumpStoredImage(const TServedBox &s, const std::string &dir) {
+    const auto image = s.box->Read(quenby::boxsim::TArea::StoredImage, 0, quenby::boxsim::kStoredImageSize);
+    std::FILE *f = std::fopen((dir + "/" + s.port + ".img").c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+    return std::fclose(f) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     TOptions opt;
     if (!ParseOptions(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: %s --count N(1..12) --dir FOLDER [--keys INI] [--status-packets]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --count N(1..12) --dir FOLDER [--keys INI] [--status-packets] [--dump FOLDER]\n",
+                     argv[0]);
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -126,6 +141,8 @@ int main(int argc, char **argv) {
         PrintNew(s);
         std::error_code ec;
         std::filesystem::remove(s.link, ec);
+        if (!opt.dump.empty() && !DumpStoredImage(s, opt.dump))
+            std::fprintf(stderr, "cannot dump %s\n", s.port.c_str());
         std::printf("summary %s packets=%zu linkchecks=%zu downloads=%zu\n", s.port.c_str(), s.printed,
                     s.linkChecks, s.downloads);
     }

@@ -1,0 +1,35 @@
+#include "frontend/LogWindow.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QString>
+
+#include "link/DefinVQX4.h"
+#include "link/LogLines.h"
+#include "link/Prompts.h"
+#include "link/TextFormat.h"
+
+namespace quenby {
+
+void ClearLogWindow() {
+    if (gLogMemo) gLogMemo->Clear();
+}
+
+void CopyLogWindow() {
+    if (!gLogMemo) return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(gLogMemo->Lines().join(u'\n'));
+}
+
+TLogWindowSave SaveLogWindow() {
+    if (!gLogMemo) return TLogWindowSave::Cancelled;
+    QString name = Prompts().SaveFileName(QString(), QString::fromLatin1(kLogFileFilter), QString());
+    if (name.isEmpty()) return TLogWindowSave::Cancelled;
+    if (QFileInfo(name).suffix().isEmpty()) name += u'.' + QLatin1String(kLogFileSuffix);
+    if (SaveLogMemo(name)) return TLogWindowSave::Saved;
+    ShowMessage(FormatText(kLogSaveFailedText, name));
+    return TLogWindowSave::Failed;
+}
+
+}  // namespace quenby

@@ -1,0 +1,78 @@
+#include "frontend/OffLineMonitor.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <optional>
+
+#include "link/CmdPackets.h"
+#include "link/DefinVQX4.h"
+#include "link/EngineHooks.h"
+#include "link/LogLines.h"
+#include "link/PortList.h"
+#include "link/Prompts.h"
+#include "link/SPCOMMA.h"
+
+namespace quenby {
+namespace {
+
+// Every channel idle and absent with its port closed, busy ones included: the boxes are about to
+// be restarted, so no operation of theirs can still end.
+void ResetChannel(int channel, IOffLineMonitorWindow &window) {
+    gRxAccumLen[channel] = 0;
+    gChannelStep[channel] = stIdle;
+    gChannelBusy[channel] = 0;
+    gChannelPresent[channel] = 0;
+    window.DisableGauge(channel);
+    if (IGauge *gauge = gChannelGauge[channel]) {
+        gauge->SetProgress(0);
+        gauge->SetForeColor(kGaugeBlue);
+    }
+    if (TComm *comm = gChannelComm[channel]; comm && comm->IsOpen()) comm->ClosePort();
+}
+
+// Opens `port` on `channel` and marks the channel present; the open failure's message, if any.
+std::optional<QString> OpenChannel(int channel, const QString &port) {
+    TComm *comm = gChannelComm[channel];
+    if (!comm) return std::nullopt;
+    comm->SetCommName(port);
+    try {
+        comm->OpenPort();
+    } catch (const ECommsError &error) {
+        // One unusable port must not keep the boxes on the other ports in their old mode.
+        LogChannelLine(error.Message(), channel);
+        return error.Message();
+    }
+    gChannelPresent[channel] = 1;
+    ++gFoundCount;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void StartOffLineMonitor(IOffLineMonitorWindow &window, const TSearchWait &wait) {
+    gFoundCount = 0;
+    IPortCombo &combo = window.PortCombo();
+    combo.Clear();
+    for (int channel = 0; channel < kChannelCountMax; ++channel) ResetChannel(channel, window);
+    LoadPortList(combo);
+    const int ports = std::min(combo.Count(), kChannelCountMax);
+    if (ports == 0) return;
+    QStringList failures;
+    for (int channel = 0; channel < ports; ++channel) {
+        const QString port = combo.Item(channel);
+        if (const std::optional<QString> failure = OpenChannel(channel, port)) {
+            failures.append(port + QStringLiteral(": ") + *failure);
+        }
+    }
+    wait(kMonitorSettleWait);
+    for (int channel = 0; channel < ports; ++channel) {
+        const TComm *comm = gChannelComm[channel];
+        if (comm && comm->IsOpen()) SendRestartCmd(cmdBoxRestart, channel);
+    }
+    if (!failures.isEmpty()) {
+        failures.prepend(QString::fromLatin1(kOpenFailedHeading));
+        ShowMessage(failures.join(u'\n'));
+    }
+}
+
+}  // namespace quenby
