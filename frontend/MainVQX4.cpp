@@ -30,8 +30,10 @@
 #include "chip/ChipSeltVQ.h"
 #include "chip/HdlChipSett.h"
 #include "chip/OptionDialog.h"
+#include "chip/SetRdAddr.h"
 #include "chip/UicrWords.h"
 #include "frontend/About.h"
+#include "frontend/BarScnPrgRT.h"
 #include "frontend/ChannelLayout.h"
 #include "frontend/ConfigSN.h"
 #include "frontend/DataAreaFiles.h"
@@ -42,6 +44,7 @@
 #include "frontend/OffLineMonitor.h"
 #include "frontend/RunLog.h"
 #include "frontend/SerialEvents.h"
+#include "frontend/ServiceCommands.h"
 #include "frontend/Timers.h"
 #include "link/ChannelCommands.h"
 #include "link/DefinVQX4.h"
@@ -95,6 +98,7 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     ConnectSerialNumberControls();
     ConnectChipLoadingControls();
     ConnectProgCommands();
+    ConnectServiceCommands();
     ConnectProjectCommands();
     ConnectFirmwareUpgrade();
     SetEngineWindow(this);
@@ -862,5 +866,30 @@ TOptionBoxStates TProgrammerVQx::ApplyProjectToControls() {
     gSnMode = snMode;
     return c.DerivedLockBoxes();
 }
+
+// Service commands
+namespace {
+
+TServiceHooks ServiceHooksOf(TProgrammerVQx &window) {
+    TServiceHooks hooks;
+    hooks.CollectControlSettings = [&window] { return window.CollectControlSettings(); };
+    hooks.RunReadAddressDialog = [&window] { TSetAddressForm::Execute(&window); };
+    hooks.RunBarcodeDialog = [&window] { TBarSnPrgFrmX::Execute(&window); };
+    return hooks;
+}
+
+}  // namespace
+
+void TProgrammerVQx::ConnectServiceCommands() {
+    connect(form_.N6, &QAction::triggered, this, &TProgrammerVQx::N6Click);
+    connect(form_.ReadSpecialAddress1, &QAction::triggered, this, &TProgrammerVQx::ReadSpecialAddress1Click);
+    connect(form_.ButtonTst, &QPushButton::clicked, this, &TProgrammerVQx::ButtonTstClick);
+    connect(form_.ChkBoxLockBug, &QCheckBox::toggled, this, &TProgrammerVQx::ChkBoxLockBugClick);
+}
+
+void TProgrammerVQx::N6Click() { EnterBarcodeMode(ServiceHooksOf(*this)); }
+void TProgrammerVQx::ReadSpecialAddress1Click() { ReadSpecialAddress(ServiceHooksOf(*this)); }
+void TProgrammerVQx::ButtonTstClick() { RunCheckValueTest(); }
+void TProgrammerVQx::ChkBoxLockBugClick() { WarnIfChipLocked(form_.ChkBoxLockBug->isChecked()); }
 
 }  // namespace quenby

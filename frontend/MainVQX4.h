@@ -230,6 +230,17 @@ private:
     void ConnectProgCommands();
     void RunCommand(TProgCommand command);
 
+    // Service commands
+public slots:
+    void N6Click();
+    void ReadSpecialAddress1Click();
+    void ButtonTstClick();
+    // Bound to the box's toggled signal, so a project load that sets the box runs it too.
+    void ChkBoxLockBugClick();
+
+private:
+    void ConnectServiceCommands();
+
     // Project commands
 public slots:
     void SavetoTorvelProject1Click();
