@@ -82,8 +82,9 @@ TSetAddressForm::TSetAddressForm(QWidget *parent) : QDialog(parent) {
     connect(bitBtnOK_, &QPushButton::clicked, this, &TSetAddressForm::BitBtnOKClick);
 }
 
-int TSetAddressForm::Execute(QWidget *parent) {
+int TSetAddressForm::Execute(QWidget *parent, const std::function<void(QDialog &dialog)> &onShow) {
     TSetAddressForm form(parent);
+    if (onShow) onShow(form);
     form.FormShow();
     return RunOptionDialog(form);
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -34,9 +35,9 @@ class TSetAddressForm final : public QDialog {
 public:
     explicit TSetAddressForm(QWidget *parent = nullptr);
 
-    // Creates the dialog, loads the stored range, shows it modally through the option-dialog
-    // runner and frees it; the dialog's result.
-    static int Execute(QWidget *parent);
+    // Creates the dialog, runs `onShow` on it (the program's own captions), loads the stored
+    // range, shows it modally through the option-dialog runner and frees it; the dialog's result.
+    static int Execute(QWidget *parent, const std::function<void(QDialog &dialog)> &onShow = {});
 
     QLabel *Label1() const { return label1_; }
     QLabel *Label2() const { return label2_; }

@@ -873,7 +873,9 @@ namespace {
 TServiceHooks ServiceHooksOf(TProgrammerVQx &window) {
     TServiceHooks hooks;
     hooks.CollectControlSettings = [&window] { return window.CollectControlSettings(); };
-    hooks.RunReadAddressDialog = [&window] { TSetAddressForm::Execute(&window); };
+    hooks.RunReadAddressDialog = [&window] {
+        TSetAddressForm::Execute(&window, [](QDialog &dialog) { FrontEdition().OnFormShow(dialog); });
+    };
     hooks.RunBarcodeDialog = [&window] { TBarSnPrgFrmX::Execute(&window); };
     return hooks;
 }
@@ -881,7 +883,8 @@ TServiceHooks ServiceHooksOf(TProgrammerVQx &window) {
 }  // namespace
 
 void TProgrammerVQx::ConnectServiceCommands() {
-    connect(form_.N6, &QAction::triggered, this, &TProgrammerVQx::N6Click);
+    // The 8.0 program has no bar-code mode item.
+    if (form_.N6 != nullptr) connect(form_.N6, &QAction::triggered, this, &TProgrammerVQx::N6Click);
     connect(form_.ReadSpecialAddress1, &QAction::triggered, this, &TProgrammerVQx::ReadSpecialAddress1Click);
     connect(form_.ButtonTst, &QPushButton::clicked, this, &TProgrammerVQx::ButtonTstClick);
     connect(form_.ChkBoxLockBug, &QCheckBox::toggled, this, &TProgrammerVQx::ChkBoxLockBugClick);

@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "chip/OptionDialog.h"
+#include "chip/SetRdAddr.h"
 #include "frontend/ControlSettings.h"
 #include "link/LogLines.h"
 #include "link/SPCOMMA.h"
@@ -44,6 +46,7 @@ struct TEditionTexts {
     std::uint32_t ReadIntervalTimeout;
     QStringList ChipDialog;      // Label1
     QStringList SnDialog;        // Label6, CheckBoxO, RadioGrpDT, its two items, Label1
+    QStringList AddressDialog;   // Label1, Label2
     QStringList WindowCaptions;  // ButtonSNCFG, ChkBoxStrSN
 };
 
@@ -64,6 +67,7 @@ const TEditionTexts kCurrent{
     {"点击选择芯片....."},
     {"数据存储首地址：   ", "保存于OTP区", "数据类型", "ASCII字符数据", "16进制数据（空格分隔）",
      "数据内容：   "},
+    {"设置需要读取的首地址：  ", "设置需要读取的数据长度：  "},
     {"配置固定序列号数据", "使用数字字符序列号(6位长)"},
 };
 
@@ -84,6 +88,7 @@ const TEditionTexts k80{
     {"Click to select Chip"},
     {"Start Address of Data: ", "Save to OTP Area", "Data Format", "ASCII Characters",
      "Hexdecimal Data(space to gap)", "Data Input: "},
+    {"Set Start Addressvto read:  ", "Set Byte Length to be Read:  "},
     {"Fill Data", "Use Digital and ASCII Code"},
 };
 
@@ -149,6 +154,18 @@ TEST_P(FrontEditionTexts, StartUpWithoutFirmwareFileAndTheRunTimeCaptions) {
                            configSNForm->RadioGrpDT()->title(), items[0]->text(), items[1]->text(),
                            configSNForm->Label1()->text()}),
               GetParam().SnDialog);
+
+    // The read-address dialog is made anew for every Read Special Address.
+    QStringList addressDialog;
+    SetOptionDialogRunner([&addressDialog](QDialog &dialog) {
+        auto &form = static_cast<TSetAddressForm &>(dialog);
+        addressDialog = QStringList{form.Label1()->text(), form.Label2()->text()};
+        dialog.reject();
+        return dialog.result();
+    });
+    window->ReadSpecialAddress1Click();
+    SetOptionDialogRunner(nullptr);
+    EXPECT_EQ(addressDialog, GetParam().AddressDialog);
 }
 
 TEST_P(FrontEditionTexts, FormResources) {
