@@ -121,22 +121,28 @@ void TFrontEdition80::FindDevice(IDeviceSearchWindow &window) {
     gChannelCount = 0;
     QStringList ports;
     for (int n = 0; n < std::min(combo.Count(), kChannelCountMax); ++n) ports.append(combo.Item(n));
-    SearchFrom(window, ports, 0, ++search_);
+    SearchFrom(window, ports, 0, ++search_, {});
 }
 
 void TFrontEdition80::SearchFrom(IDeviceSearchWindow &window, const QStringList &ports, int channel,
-                                 unsigned search) {
-    if (channel >= ports.size()) return;
-    if (const auto failure = ReopenSearchChannel(channel, ports[channel], window)) {
-        // The failure is shown here: nothing may leave the event loop as an exception.
-        ShowMessage(*failure);
+                                 unsigned search, QStringList failures) {
+    if (channel >= ports.size()) {
+        // The failures are shown once the search is over: nothing may leave the event loop as an
+        // exception, and one unusable port must not hide the boxes on the others.
+        if (!failures.isEmpty()) {
+            failures.prepend(QString::fromLatin1(kOpenFailedHeading));
+            ShowMessage(failures.join(u'\n'));
+        }
         return;
     }
-    window.After(kSearchSettleWait, [this, &window, ports, channel, search] {
+    if (const auto failure = ReopenSearchChannel(channel, ports[channel], window)) {
+        failures.append(ports[channel] + QStringLiteral(": ") + *failure);
+    }
+    window.After(kSearchSettleWait, [this, &window, ports, channel, search, failures] {
         if (search != search_) return;
         const TComm *comm = gChannelComm[channel];
         if (comm && comm->IsOpen()) SendLinkCheckFrame(channel);
-        SearchFrom(window, ports, channel + 1, search);
+        SearchFrom(window, ports, channel + 1, search, failures);
     });
 }
 

@@ -35,7 +35,8 @@ public:
     QString FirmwareMissingBoxText(const QString &fullName) const override;
 
 private:
-    void SearchFrom(IDeviceSearchWindow &window, const QStringList &ports, int channel, unsigned search);
+    void SearchFrom(IDeviceSearchWindow &window, const QStringList &ports, int channel, unsigned search,
+                    QStringList failures);
     unsigned search_ = 0;
 };
 

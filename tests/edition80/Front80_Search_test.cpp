@@ -1,6 +1,7 @@
 // Find Device of the 8.0 window against simulated boxes: each port is opened and queried 50 ms
-// later before the next one opens, without blocking; a port that does not open ends the search
-// there with its message; a cancelled search sends and opens nothing more.
+// later before the next one opens, without blocking; a port that does not open is logged and the
+// search goes on, its message shown once at the end; a cancelled search sends and opens nothing
+// more.
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST_F(Front80Search, EachPortIsQueriedBeforeTheNextOpens) {
     EXPECT_TRUE(prompts.Recorded().empty());
 }
 
-TEST_F(Front80Search, PortThatDoesNotOpenEndsTheSearchWithItsMessage) {
+TEST_F(Front80Search, PortThatDoesNotOpenIsLoggedAndTheSearchGoesOn) {
     TBoxSim &first = AddBox("COM1");
     TBoxSim &third = AddBox("COM3");
     combo.Items = {"COM1", "COM2", "COM3"};
@@ -104,13 +105,21 @@ TEST_F(Front80Search, PortThatDoesNotOpenEndsTheSearchWithItsMessage) {
     edition.FindDevice(*this);
     RunNext();
     EXPECT_TRUE(LinkChecked(first));
-    EXPECT_TRUE(pending.empty()) << "nothing follows the failed port";
     EXPECT_EQ(OpenPorts(), (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(third.ReceivedCount(), 0u);
+    const QString failedLine = log.Lines().last();
+    EXPECT_TRUE(failedLine.contains(" C2: ")) << failedLine.toStdString();
+    EXPECT_TRUE(prompts.Texts().isEmpty()) << "no box while the search runs";
+    RunNext();  // the failed port's slot keeps its wait, then the third port opens
+    EXPECT_EQ(OpenPorts(), (std::vector<bool>{true, false, true}));
+    RunNext();
+    EXPECT_TRUE(LinkChecked(third));
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(pauses, (std::vector<long long>{50, 50, 50}));
     ASSERT_EQ(prompts.Texts().size(), 1);
     const QString shown = prompts.Texts().front();
-    EXPECT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(log.Lines().last().endsWith(" C2: " + shown)) << log.Lines().last().toStdString();
+    EXPECT_TRUE(shown.startsWith(QString::fromLatin1(kOpenFailedHeading)));
+    const QString message = failedLine.mid(failedLine.indexOf(" C2: ") + 5);
+    EXPECT_TRUE(shown.contains("COM2: " + message)) << shown.toStdString();
 }
 
 TEST_F(Front80Search, CancelledSearchSendsAndOpensNothingMore) {
