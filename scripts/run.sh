@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program (arguments go to the program).
+# Installs what is missing, builds, and starts Quenby310VQ (arguments go to the program), or with
+# --80 as the first argument the 8.0 program Quenby310VQ80.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$root/build"
 program="$root/build/frontend/Quenby310VQ"
+if [ "${1:-}" = "--80" ]; then
+    shift
+    program="$root/build/edition80/Quenby310VQ80"
+fi
 if [ ! -x "$program" ]; then
     echo "run.sh: $program was not built." >&2
     exit 1
