@@ -129,10 +129,7 @@ void TFrontEdition80::SearchFrom(IDeviceSearchWindow &window, const QStringList 
     if (channel >= ports.size()) {
         // The failures are shown once the search is over: nothing may leave the event loop as an
         // exception, and one unusable port must not hide the boxes on the others.
-        if (!failures.isEmpty()) {
-            failures.prepend(QString::fromLatin1(kOpenFailedHeading));
-            ShowMessage(failures.join(u'\n'));
-        }
+        ShowOpenFailures(failures);
         return;
     }
     if (const auto failure = ReopenSearchChannel(channel, ports[channel], window)) {

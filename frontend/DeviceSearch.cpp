@@ -30,6 +30,11 @@ std::optional<QString> ReopenSearchChannel(int channel, const QString &port, IDe
     gChannelPresent[channel] = 0;
     window.SetInfoPanelCaption(QString::fromLatin1(kSearchingCaption));
     LogLine(FormatText(kCheckingDeviceText, channel + 1, port));
+    return OpenChannelPort(channel, port);
+}
+
+std::optional<QString> OpenChannelPort(int channel, const QString &port) {
+    TComm *comm = gChannelComm[channel];
     if (!comm) return std::nullopt;
     comm->SetCommName(port);
     try {
@@ -41,6 +46,12 @@ std::optional<QString> ReopenSearchChannel(int channel, const QString &port, IDe
         return error.Message();
     }
     return std::nullopt;
+}
+
+void ShowOpenFailures(QStringList failures) {
+    if (failures.isEmpty()) return;
+    failures.prepend(QString::fromLatin1(kOpenFailedHeading));
+    ShowMessage(failures.join(u'\n'));
 }
 
 void SleepBlocking(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
@@ -77,10 +88,7 @@ void FindDevice(IDeviceSearchWindow &window, const TSearchWait &wait) {
         if (comm && comm->IsOpen()) SendLinkCheckFrame(channel);
         wait(kSearchChannelWait);
     }
-    if (!failures.isEmpty()) {
-        failures.prepend(QString::fromLatin1(kOpenFailedHeading));
-        ShowMessage(failures.join(u'\n'));
-    }
+    ShowOpenFailures(failures);
 }
 
 }  // namespace quenby

@@ -43,6 +43,13 @@ using TSearchWait = std::function<void(std::chrono::milliseconds)>;
 // Blocks the calling thread for `duration`.
 void SleepBlocking(std::chrono::milliseconds duration);
 
+// Names `port` on channel `channel`'s serial component and opens it. Returns the open failure's
+// message (also logged on the channel), or nothing when the port opened or there is no component.
+std::optional<QString> OpenChannelPort(int channel, const QString &port);
+// Shows the one message that lists the ports that would not open ("port: reason" lines); nothing
+// when `failures` is empty.
+void ShowOpenFailures(QStringList failures);
+
 // Readies channel `channel` for a search on port `port`: drops what it had half received, closes
 // its port, marks it absent, shows and logs the search, and opens `port`. Returns the open
 // failure's message (also logged on the channel), or nothing when the port opened.

@@ -32,16 +32,8 @@ void ResetChannel(int channel, IOffLineMonitorWindow &window) {
 
 // Opens `port` on `channel` and marks the channel present; the open failure's message, if any.
 std::optional<QString> OpenChannel(int channel, const QString &port) {
-    TComm *comm = gChannelComm[channel];
-    if (!comm) return std::nullopt;
-    comm->SetCommName(port);
-    try {
-        comm->OpenPort();
-    } catch (const ECommsError &error) {
-        // One unusable port must not keep the boxes on the other ports in their old mode.
-        LogChannelLine(error.Message(), channel);
-        return error.Message();
-    }
+    if (!gChannelComm[channel]) return std::nullopt;
+    if (auto failure = OpenChannelPort(channel, port)) return failure;
     gChannelPresent[channel] = 1;
     ++gFoundCount;
     return std::nullopt;
@@ -69,10 +61,7 @@ void StartOffLineMonitor(IOffLineMonitorWindow &window, const TSearchWait &wait)
         const TComm *comm = gChannelComm[channel];
         if (comm && comm->IsOpen()) SendRestartCmd(cmdBoxRestart, channel);
     }
-    if (!failures.isEmpty()) {
-        failures.prepend(QString::fromLatin1(kOpenFailedHeading));
-        ShowMessage(failures.join(u'\n'));
-    }
+    ShowOpenFailures(failures);
 }
 
 }  // namespace quenby
