@@ -95,6 +95,21 @@ TEST_F(FirmwareE2E, ErrorReplyEndsTheUpgradeFailedAndSendsNothingMore) {
     EXPECT_EQ(gChannelStep[0], stIdle);
 }
 
+// A refused file leaves a start with nothing to send: the box hears nothing and the channel
+// stays as it was.
+TEST_F(FirmwareE2E, StartWithoutAValidFileDoesNothing) {
+    Bytes file = BuildFirmwareFile(spec);
+    file.back() ^= 1;  // the stored sum
+    LoadFirmwareBytesGen1(file);
+    ASSERT_EQ(gFwFileValid, 0);
+    ReadyChannels(1, boxConfig);
+    StartFirmwareUpgradeGen1(0);
+    ASSERT_TRUE(SyncWithBox(0));
+    for (const TCommand &c : Box(0).Commands()) EXPECT_NE(c.cmd, kBlockCmd);
+    EXPECT_EQ(gChannelStep[0], stIdle);
+    EXPECT_EQ(gChannelBusy[0], 0);
+}
+
 struct TIdentCase {
     const char *Name;
     bool ValidFile;
