@@ -143,14 +143,6 @@ void FitFlashSizeAfterLoad() {
     }
 }
 
-void LogFileFacts() {
-    MemoLine(QStringLiteral(" "));
-    LogLine(FormatText(kTxtFileStart, gFileStartAddr));
-    LogLine(FormatText(kTxtFileEnd, gFileEndAddr));
-    LogLine(FormatText(kTxtFileAcc32, gFileAcc32));
-    MemoLine(QStringLiteral(" "));
-}
-
 }  // namespace
 
 TLoaderChoice ChooseLoader(std::uint8_t family, std::uint8_t series, std::uint8_t subType, const QString &ext) {
@@ -194,6 +186,14 @@ TConfigDialog ConfigDialogFor(std::uint8_t family, std::uint8_t series) {
 std::uint16_t Nrf52LockWord(const TOptionBoxStates &boxes) {
     if (!boxes.ChkBoxLockBug) return 0xFFFF;
     return boxes.ChkBoxDisHWP ? 0xFF5A : 0xFF00;
+}
+
+void LogFileFacts() {
+    MemoLine(QStringLiteral(" "));
+    LogLine(FormatText(kTxtFileStart, gFileStartAddr));
+    LogLine(FormatText(kTxtFileEnd, gFileEndAddr));
+    LogLine(FormatText(kTxtFileAcc32, gFileAcc32));
+    MemoLine(QStringLiteral(" "));
 }
 
 void ResetFlashRange() {

@@ -72,6 +72,8 @@ TConfigDialog ConfigDialogFor(std::uint8_t family, std::uint8_t series);
 // The nRF52 protection word from the main window's boxes.
 std::uint16_t Nrf52LockWord(const TOptionBoxStates &boxes);
 
+// Logs the loaded file's start and end address and its byte sum between two blank memo lines.
+void LogFileFacts();
 // The flash range of the chosen chip as every load starts from it: the catalogue size from
 // address 0 (0x8000 for CC85xx), and the data range the same.
 void ResetFlashRange();

@@ -7,6 +7,7 @@
 
 #include "chip/ChipCatalogue.h"
 #include "chip/HdlPrjRdWtRT.h"
+#include "frontend/ChipLoading.h"
 #include "frontend/SerialNumbers.h"
 #include "link/DefinVQX4.h"
 #include "link/LogLines.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr char kSaveTitle[] = "Save to Torvel Project";
 constexpr char kOpenTitle[] = "Load from Torvel Project";
-constexpr char kTxtFileStart[] = "File Start Address = 0x%0.6x.";
-constexpr char kTxtFileEnd[] = "File End Address   = 0x%0.6x.";
-constexpr char kTxtFileAcc32[] = "Open File ACC32 CheckSum = 0x%0.8x.";
 constexpr char kTxtAddress[] = "0x%0.8x";
 constexpr char kTxtDecimal[] = "%d";
 
@@ -132,18 +130,6 @@ void SetSerialNumberControls(TProjectControls &c) {
     c.ChkBoxSNxOTP = !snInNvm && Bit(gControlFlags, 5);
 }
 
-void MemoLine(const QString &line) {
-    if (gLogMemo) gLogMemo->AddLine(line);
-}
-
-void LogProjectFileFacts() {
-    MemoLine(QStringLiteral(" "));
-    LogLine(FormatText(kTxtFileStart, gFileStartAddr));
-    LogLine(FormatText(kTxtFileEnd, gFileEndAddr));
-    LogLine(FormatText(kTxtFileAcc32, gFileAcc32));
-    MemoLine(QStringLiteral(" "));
-}
-
 template <class F, class... A>
 void Run(const F &hook, A &&...args) {
     if (hook) hook(std::forward<A>(args)...);
@@ -236,7 +222,7 @@ bool OpenProjectFile(const QString &fileName, const TProjectHooks &hooks, bool c
     gFileLoaded = 1;
     gDataRangeStart = gFlashStart;
     gDataRangeEnd = gFlashEnd;
-    LogProjectFileFacts();
+    LogFileFacts();
     DecodeProjectBlock();
     ShowProjectViews(hooks);
     if (hooks.ApplyProjectToControls) KeepProjectLockRow(hooks.ApplyProjectToControls());
