@@ -25,18 +25,18 @@ int main(int argc, char **argv) {
     }
     using namespace quenby::test;
     const std::string dir = std::string(argv[1]) + "/";
-    TFirmwareFileSpec spec;
-    spec.image = FirmwarePattern(3 * 2048);
-    Write(dir + "three-blocks.qfr", BuildFirmwareFile(spec));
-    spec.image = FirmwarePattern(1000);  // not a whole number of 16-byte groups
-    spec.endAddr = 8192 + 500;
-    spec.version = "V9.99-long-version-txt";
-    Write(dir + "short-payload.qfr", BuildFirmwareFile(spec));
-    spec.image = FirmwarePattern(4200);  // past the key area's end, so keys 3240.. count as 0
-    spec.endAddr = 40960;
-    Write(dir + "highest-end.qfr", BuildFirmwareFile(spec));
-    std::vector<std::uint8_t> badSum = BuildFirmwareFile(spec);
-    badSum[FirmwareSumOffset(spec.image.size())] ^= 1;
+    TFirmwareFileRecipe recipe;
+    recipe.image = FirmwarePattern(3 * 2048);
+    Write(dir + "three-blocks.qfr", BuildFirmwareFile(recipe));
+    recipe.image = FirmwarePattern(1000);  // not a whole number of 16-byte groups
+    recipe.endAddr = 8192 + 500;
+    recipe.version = "V9.99-long-version-txt";
+    Write(dir + "short-payload.qfr", BuildFirmwareFile(recipe));
+    recipe.image = FirmwarePattern(4200);  // past the key area's end, so keys 3240.. count as 0
+    recipe.endAddr = 40960;
+    Write(dir + "highest-end.qfr", BuildFirmwareFile(recipe));
+    std::vector<std::uint8_t> badSum = BuildFirmwareFile(recipe);
+    badSum[FirmwareSumOffset(recipe.image.size())] ^= 1;
     Write(dir + "sum-off.qfr", badSum);
     return 0;
 }

@@ -27,8 +27,8 @@ void PutMasked(std::vector<std::uint8_t> &f, std::size_t at, const std::string &
     }
 }
 
-std::vector<std::uint8_t> KeyArea(const TFirmwareFileSpec &spec) {
-    std::vector<std::uint8_t> area = spec.keyArea;
+std::vector<std::uint8_t> KeyArea(const TFirmwareFileRecipe &recipe) {
+    std::vector<std::uint8_t> area = recipe.keyArea;
     if (area.empty()) {
         area.resize(kKeyAreaLen);
         for (std::size_t i = 0; i < area.size(); ++i)
@@ -38,15 +38,15 @@ std::vector<std::uint8_t> KeyArea(const TFirmwareFileSpec &spec) {
     return area;
 }
 
-void PutPayload(std::vector<std::uint8_t> &f, const TFirmwareFileSpec &spec, std::size_t padded) {
+void PutPayload(std::vector<std::uint8_t> &f, const TFirmwareFileRecipe &recipe, std::size_t padded) {
     std::vector<std::uint8_t> keys(kKeyCycle + 1, 0);
-    const std::vector<std::uint8_t> area = KeyArea(spec);
+    const std::vector<std::uint8_t> area = KeyArea(recipe);
     std::copy(area.begin(), area.end(), keys.begin());
     std::copy(area.begin(), area.end(), f.begin() + kKeyAreaAt);
     for (std::size_t at = 0; at < padded; ++at) {
         const std::size_t group = at / 4 * 4 % kKeyCycle;
         const std::uint8_t k = (at % 2 == 0) ? keys[group] : keys[group + 1];
-        const std::uint8_t plain = at < spec.image.size() ? spec.image[at] : 0;
+        const std::uint8_t plain = at < recipe.image.size() ? recipe.image[at] : 0;
         f[kFwFilePayloadOffset + at] = static_cast<std::uint8_t>(plain ^ k);
     }
 }
@@ -63,22 +63,22 @@ std::vector<std::uint8_t> FirmwarePattern(std::size_t len) {
     return image;
 }
 
-std::vector<std::uint8_t> BuildFirmwareFile(const TFirmwareFileSpec &spec) {
-    const std::size_t len = spec.image.size();
+std::vector<std::uint8_t> BuildFirmwareFile(const TFirmwareFileRecipe &recipe) {
+    const std::size_t len = recipe.image.size();
     const std::size_t padded = (len + 15) / 16 * 16;
     const std::size_t sumAt = FirmwareSumOffset(len);
     std::vector<std::uint8_t> f(sumAt + 4, 0);
-    PutMasked(f, 0, kMagic, 8, spec.magicMask);
+    PutMasked(f, 0, kMagic, 8, recipe.magicMask);
     f[8] = 0x11;  // not used and not summed
     f[9] = 0x22;
-    PutMasked(f, kVersionAt, spec.version, kVersionLen, 0);
-    const std::uint16_t k = spec.key;
+    PutMasked(f, kVersionAt, recipe.version, kVersionLen, 0);
+    const std::uint16_t k = recipe.key;
     const std::uint16_t words[5] = {
-        k, static_cast<std::uint16_t>(spec.endAddr ^ k), static_cast<std::uint16_t>(0x1111 ^ k),
+        k, static_cast<std::uint16_t>(recipe.endAddr ^ k), static_cast<std::uint16_t>(0x1111 ^ k),
         static_cast<std::uint16_t>(0x2222 ^ k), static_cast<std::uint16_t>(len ^ k)};
     for (std::size_t i = 0; i < 5; ++i) PutWord(f, kWordsAt + 2 * i, words[i]);
-    PutMasked(f, kDescAt, spec.description, kDescLen, spec.descMask);
-    PutPayload(f, spec, padded);
+    PutMasked(f, kDescAt, recipe.description, kDescLen, recipe.descMask);
+    PutPayload(f, recipe, padded);
     for (std::size_t i = 0; i < kFwFileTailLen; ++i)
         f[kFwFilePayloadOffset + padded + i] = static_cast<std::uint8_t>(0xE0 + i);
     std::uint32_t sum = 0;
@@ -89,13 +89,14 @@ std::vector<std::uint8_t> BuildFirmwareFile(const TFirmwareFileSpec &spec) {
     return f;
 }
 
-TFirmwareFileSpec KeyedFirmwareSpec(const TFirmwareKeys &keys, std::size_t imageLen, std::uint16_t endAddr) {
-    TFirmwareFileSpec spec;
-    spec.image = FirmwarePattern(imageLen);
-    spec.endAddr = endAddr;
-    spec.magicMask = keys.magicMask;
-    spec.descMask = keys.descMask;
-    return spec;
+TFirmwareFileRecipe KeyedFirmwareRecipe(const TFirmwareKeys &keys, std::size_t imageLen,
+                                        std::uint16_t endAddr) {
+    TFirmwareFileRecipe recipe;
+    recipe.image = FirmwarePattern(imageLen);
+    recipe.endAddr = endAddr;
+    recipe.magicMask = keys.magicMask;
+    recipe.descMask = keys.descMask;
+    return recipe;
 }
 
 TFirmwareKeys TestFirmwareKeys() {

@@ -12,7 +12,7 @@
 namespace quenby::test {
 
 // What goes into a firmware file.
-struct TFirmwareFileSpec {
+struct TFirmwareFileRecipe {
     // The plain image (two bytes per firmware address unit); its size is the payload length.
     std::vector<std::uint8_t> image;
     std::string version = "V2.1";  // at most 22 characters
@@ -41,11 +41,12 @@ TFirmwareKeys TestFirmwareKeys();
 // section of the file at `path` (a QuenbyKeys.ini). False when it cannot be written.
 bool WriteFirmwareKeysFile(const std::string &path, const TFirmwareKeys &keys);
 
-// A spec of `imageLen` pattern bytes (FirmwarePattern) up to `endAddr`, masked as `keys` say.
-TFirmwareFileSpec KeyedFirmwareSpec(const TFirmwareKeys &keys, std::size_t imageLen, std::uint16_t endAddr);
+// A recipe of `imageLen` pattern bytes (FirmwarePattern) up to `endAddr`, masked as `keys` say.
+TFirmwareFileRecipe KeyedFirmwareRecipe(const TFirmwareKeys &keys, std::size_t imageLen,
+                                        std::uint16_t endAddr);
 
 // A whole valid file: header, key area, scrambled payload, tail and byte sum.
-std::vector<std::uint8_t> BuildFirmwareFile(const TFirmwareFileSpec &spec);
+std::vector<std::uint8_t> BuildFirmwareFile(const TFirmwareFileRecipe &recipe);
 // Offset of the 32-bit byte sum in a file of payload length `payloadLen`.
 std::size_t FirmwareSumOffset(std::size_t payloadLen);
 // An image of `len` bytes with every byte value, different in every 1 KB.

@@ -44,12 +44,12 @@ protected:
 };
 
 TEST_F(FirmwareCommandTest, StartUpLoadsAPresentFileSilently) {
-    WriteFirmwareFile(BuildFirmwareFile(spec));
+    WriteFirmwareFile(BuildFirmwareFile(recipe));
     CheckFirmwareFile();
     EXPECT_EQ(gFwFileValid, 1);
-    EXPECT_EQ(gFwEndAddr, spec.endAddr);
+    EXPECT_EQ(gFwEndAddr, recipe.endAddr);
 
-    Bytes broken = BuildFirmwareFile(spec);
+    Bytes broken = BuildFirmwareFile(recipe);
     broken.back() ^= 1;
     WriteFirmwareFile(broken);
     CheckFirmwareFile();
@@ -69,7 +69,7 @@ TEST_F(FirmwareCommandTest, WithoutValidFileOnlyShowsTheMessage) {
 }
 
 TEST_F(FirmwareCommandTest, UpgradesOnlyPresentIdleBoxesAndEmptiesTheReceiveBuffersOfIdleOnes) {
-    WriteFirmwareFile(BuildFirmwareFile(spec));
+    WriteFirmwareFile(BuildFirmwareFile(recipe));
     CheckFirmwareFile();
     ReadyChannels(3, boxConfig);
     gChannelPresent[2] = 0;  // listed, but its box has gone
@@ -83,7 +83,8 @@ TEST_F(FirmwareCommandTest, UpgradesOnlyPresentIdleBoxesAndEmptiesTheReceiveBuff
 
     const std::vector<boxsim::TCommand> upgrade{{0xB7, 8192}, {0xB7, 9216}, {0xB7, 10240}, kBoxRestart};
     EXPECT_EQ(Box(0).Commands(), upgrade);
-    EXPECT_EQ(Box(0).Read(boxsim::TArea::Firmware, 0, 3), Bytes(spec.image.begin(), spec.image.begin() + 3));
+    EXPECT_EQ(Box(0).Read(boxsim::TArea::Firmware, 0, 3),
+              Bytes(recipe.image.begin(), recipe.image.begin() + 3));
     EXPECT_TRUE(Box(1).Commands().empty());
     EXPECT_TRUE(Box(2).Commands().empty());
     EXPECT_EQ(gRxAccumLen[1], 7) << "the busy channel's operation keeps its bytes";

@@ -1,6 +1,6 @@
 #pragma once
 // The engine rig with a program folder that holds a keys file of non-zero firmware masks and
-// key table, boxes that read the same file, and a firmware file spec under those masks whose
+// key table, boxes that read the same file, and a firmware file recipe under those masks whose
 // version the boxes already run (so identification alone starts no upgrade).
 
 #include <gtest/gtest.h>
@@ -26,12 +26,12 @@ protected:
         const std::string ini = (gAppDir + QLatin1String(kKeysFileName)).toStdString();
         ASSERT_TRUE(WriteFirmwareKeysFile(ini, keys));
         ASSERT_TRUE(boxsim::ReadKeysFile(ini, boxConfig));
-        spec = KeyedFirmwareSpec(keys, 6144, kEnd);
-        boxConfig.firmwareVersion = spec.version;
+        recipe = KeyedFirmwareRecipe(keys, 6144, kEnd);
+        boxConfig.firmwareVersion = recipe.version;
     }
 
     TFirmwareKeys keys;
-    TFirmwareFileSpec spec;
+    TFirmwareFileRecipe recipe;
     boxsim::TBoxConfig boxConfig;
 };
 

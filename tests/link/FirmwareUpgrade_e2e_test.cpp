@@ -29,13 +29,13 @@ const QString kDoneLine = QStringLiteral("Firmware Upgrade Completed!");
 class FirmwareE2E : public FirmwareRig {
 protected:
     void LoadFile() {
-        const Bytes file = BuildFirmwareFile(spec);
+        const Bytes file = BuildFirmwareFile(recipe);
         LoadFirmwareBytesGen1(file);
         ASSERT_EQ(gFwFileValid, 1);
     }
     // What the box keeps of the image: three bytes of every four (the fourth is never sent).
     Bytes SentImage(std::size_t len) const {
-        Bytes kept(spec.image.begin(), spec.image.begin() + static_cast<std::ptrdiff_t>(len));
+        Bytes kept(recipe.image.begin(), recipe.image.begin() + static_cast<std::ptrdiff_t>(len));
         for (std::size_t i = 3; i < kept.size(); i += 4) kept[i] = 0xFF;
         return kept;
     }
@@ -66,9 +66,9 @@ TEST_F(FirmwareE2E, SendsEveryBlockBelowTheEndAddressThenRestartsTheBox) {
         const std::uint8_t k0 = keys.table[pair], k1 = keys.table[pair + 1];
         const std::size_t source = std::size_t{n} * 2048;
         for (std::size_t i = 0; i < 2048; i += 4) {
-            ASSERT_EQ(p[8 + i], spec.image[source + i] ^ k0) << int{n} << " @" << i;
-            ASSERT_EQ(p[8 + i + 1], spec.image[source + i + 1] ^ k1) << int{n} << " @" << i;
-            ASSERT_EQ(p[8 + i + 2], spec.image[source + i + 2] ^ k0) << int{n} << " @" << i;
+            ASSERT_EQ(p[8 + i], recipe.image[source + i] ^ k0) << int{n} << " @" << i;
+            ASSERT_EQ(p[8 + i + 1], recipe.image[source + i + 1] ^ k1) << int{n} << " @" << i;
+            ASSERT_EQ(p[8 + i + 2], recipe.image[source + i + 2] ^ k0) << int{n} << " @" << i;
             ASSERT_EQ(p[8 + i + 3], k1) << int{n} << " @" << i;
         }
     }
@@ -98,7 +98,7 @@ TEST_F(FirmwareE2E, ErrorReplyEndsTheUpgradeFailedAndSendsNothingMore) {
 // A refused file leaves a start with nothing to send: the box hears nothing and the channel
 // stays as it was.
 TEST_F(FirmwareE2E, StartWithoutAValidFileDoesNothing) {
-    Bytes file = BuildFirmwareFile(spec);
+    Bytes file = BuildFirmwareFile(recipe);
     file.back() ^= 1;  // the stored sum
     LoadFirmwareBytesGen1(file);
     ASSERT_EQ(gFwFileValid, 0);

@@ -28,7 +28,7 @@ protected:
         ModelFixture::SetUp();
         keys = TestFirmwareKeys();
         ASSERT_TRUE(WriteFirmwareKeysFile((gAppDir + QLatin1String(kKeysFileName)).toStdString(), keys));
-        spec = KeyedFirmwareSpec(keys, 6150, 8192 + 3 * 1024);  // not whole 16-byte groups
+        recipe = KeyedFirmwareRecipe(keys, 6150, 8192 + 3 * 1024);  // not whole 16-byte groups
     }
     // Writes the file into the program folder and loads it from there, starting from a valid flag.
     void Load(const Bytes &file) {
@@ -42,35 +42,35 @@ protected:
     }
 
     TFirmwareKeys keys;
-    TFirmwareFileSpec spec;
+    TFirmwareFileRecipe recipe;
 };
 
 TEST_F(FirmwareFileTest, LoadsBuiltFileIntoPlainImageAndVersion) {
-    spec.version = "V3.07b";
-    spec.endAddr = 8192 + 3 * 1024;
-    Load(BuildFirmwareFile(spec));
+    recipe.version = "V3.07b";
+    recipe.endAddr = 8192 + 3 * 1024;
+    Load(BuildFirmwareFile(recipe));
     EXPECT_EQ(gFwFileValid, 1);
     EXPECT_STREQ(gFwVersion.data(), "V3.07b");
     EXPECT_EQ(gFwStartAddr, 8192);
     EXPECT_EQ(gFwEndAddr, 8192 + 3 * 1024);
     EXPECT_EQ(gFwPayloadLen, 6150);
-    EXPECT_EQ(Bytes(gFirmwareFileBuf.begin(), gFirmwareFileBuf.begin() + 6150), spec.image);
+    EXPECT_EQ(Bytes(gFirmwareFileBuf.begin(), gFirmwareFileBuf.begin() + 6150), recipe.image);
 }
 
 TEST_F(FirmwareFileTest, KeyAreaBeyondItsEndCountsAsZero) {
     // Groups from key position 3240 on use zero keys: such a payload is stored as it stands.
-    spec.image = FirmwarePattern(4096 + 64);
-    const Bytes file = BuildFirmwareFile(spec);
-    EXPECT_EQ(file[kFwFilePayloadOffset + 3300], spec.image[3300]);
+    recipe.image = FirmwarePattern(4096 + 64);
+    const Bytes file = BuildFirmwareFile(recipe);
+    EXPECT_EQ(file[kFwFilePayloadOffset + 3300], recipe.image[3300]);
     Load(file);
     EXPECT_EQ(gFwFileValid, 1);
-    EXPECT_EQ(Bytes(gFirmwareFileBuf.begin(), gFirmwareFileBuf.begin() + 4160), spec.image);
+    EXPECT_EQ(Bytes(gFirmwareFileBuf.begin(), gFirmwareFileBuf.begin() + 4160), recipe.image);
 }
 
 struct TFileCase {
     const char *Name;
-    std::function<void(TFirmwareFileSpec &, const TFirmwareKeys &)> Edit;  // before building
-    std::function<void(Bytes &)> Tamper;                                   // after building
+    std::function<void(TFirmwareFileRecipe &, const TFirmwareKeys &)> Edit;  // before building
+    std::function<void(Bytes &)> Tamper;                                     // after building
     bool Valid;
 };
 void PrintTo(const TFileCase &c, std::ostream *os) { *os << c.Name; }
@@ -79,8 +79,8 @@ class FirmwareFileCheckTest : public FirmwareFileTest, public ::testing::WithPar
 
 TEST_P(FirmwareFileCheckTest, AcceptsOnlyWholeConsistentFiles) {
     const TFileCase &c = GetParam();
-    if (c.Edit) c.Edit(spec, keys);
-    Bytes file = BuildFirmwareFile(spec);
+    if (c.Edit) c.Edit(recipe, keys);
+    Bytes file = BuildFirmwareFile(recipe);
     if (c.Tamper) c.Tamper(file);
     Load(file);
     EXPECT_EQ(gFwFileValid, c.Valid ? 1 : 0);
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.Name); });
 
 TEST_F(FirmwareFileTest, FileTooShortForAnyPayloadIsRefusedWithoutReadingIt) {
-    const Bytes whole = BuildFirmwareFile(spec);
+    const Bytes whole = BuildFirmwareFile(recipe);
     for (std::size_t size : {std::size_t{0}, std::size_t{8}, std::size_t{4187}}) {
         Load(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
         EXPECT_EQ(gFwFileValid, 0) << size;
