@@ -20,6 +20,7 @@
 #include "tests/common/BoxFolder.h"
 #include "tests/common/EventLoopWait.h"
 #include "tests/common/ModelFixture.h"
+#include "tests/common/PortFailCases.h"
 #include "tests/common/RecordingCombo.h"
 #include "tests/common/ScriptedPrompts.h"
 
@@ -118,20 +119,12 @@ TEST_F(DeviceSearchTest, FindsAndLogsEveryListedBox) {
     EXPECT_TRUE(prompts.Recorded().empty());
 }
 
-struct TFailCase {
-    const char *Name;
-    QStringList Ports;  // boxes answer on COM1 and COM3
-    QString Reason;     // why the second port does not open
-};
-
-void PrintTo(const TFailCase &c, std::ostream *os) { *os << c.Name; }
-
-class DeviceSearchFailTest : public DeviceSearchTest, public ::testing::WithParamInterface<TFailCase> {};
+class DeviceSearchFailTest : public DeviceSearchTest, public ::testing::WithParamInterface<TPortFailCase> {};
 
 // The port in the middle fails: it is logged on its channel, the ports behind it are still opened
 // and asked, its wait is still spent, and one message names it.
 TEST_P(DeviceSearchFailTest, OtherPortsAreStillSearched) {
-    const TFailCase &c = GetParam();
+    const TPortFailCase &c = GetParam();
     TBoxSim &first = AddBox("COM1");
     TBoxSim &third = AddBox("COM3");
     ListPorts(c.Ports);
@@ -151,12 +144,7 @@ TEST_P(DeviceSearchFailTest, OtherPortsAreStillSearched) {
     EXPECT_EQ(third.Commands(), std::vector<TCommand>{kLinkCheck});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ports, DeviceSearchFailTest,
-    ::testing::Values(TFailCase{"MissingPort", {"COM1", "COM2", "COM3"}, "Error opening serial port:COM2"},
-                      TFailCase{
-                          "PortListedTwice", {"COM1", "COM1", "COM3"}, "Error opening serial port:COM1"}),
-    [](const auto &info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Ports, DeviceSearchFailTest, PortFailCases(), PortFailCaseName);
 
 // Only the twelve channel slots are used; every port failing still gives a single message.
 TEST_F(DeviceSearchTest, UsesAtMostTwelvePorts) {

@@ -26,6 +26,7 @@
 #include "tests/common/DevDirOverride.h"
 #include "tests/common/FakeSysfs.h"
 #include "tests/common/ModelFixture.h"
+#include "tests/common/PortFailCases.h"
 #include "tests/common/RecordingCombo.h"
 #include "tests/common/ScriptedPrompts.h"
 
@@ -202,20 +203,13 @@ TEST_F(OffLineMonitorTest, EmptyListResetsEverythingAndOpensNothing) {
     EXPECT_TRUE(prompts.Recorded().empty());
 }
 
-struct TFailCase {
-    const char *Name;
-    QStringList Ports;  // boxes answer on COM1 and COM3
-    QString Reason;     // why the second port does not open
-};
-
-void PrintTo(const TFailCase &c, std::ostream *os) { *os << c.Name; }
-
-class OffLineMonitorFailTest : public OffLineMonitorTest, public ::testing::WithParamInterface<TFailCase> {};
+class OffLineMonitorFailTest : public OffLineMonitorTest,
+                               public ::testing::WithParamInterface<TPortFailCase> {};
 
 // The port in the middle fails: it is logged on its channel and stays absent, the port behind it
 // is still opened and restarted, only the opened ones are counted, and one message names it.
 TEST_P(OffLineMonitorFailTest, OtherPortsAreStillOpenedAndRestarted) {
-    const TFailCase &c = GetParam();
+    const TPortFailCase &c = GetParam();
     TBoxSim &first = AddBox("COM1");
     TBoxSim &third = AddBox("COM3");
     WritePortFile(c.Ports);
@@ -234,12 +228,7 @@ TEST_P(OffLineMonitorFailTest, OtherPortsAreStillOpenedAndRestarted) {
     ExpectOneRestart(third, "third box");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ports, OffLineMonitorFailTest,
-    ::testing::Values(TFailCase{"MissingPort", {"COM1", "COM2", "COM3"}, "Error opening serial port:COM2"},
-                      TFailCase{
-                          "PortListedTwice", {"COM1", "COM1", "COM3"}, "Error opening serial port:COM1"}),
-    [](const auto &info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Ports, OffLineMonitorFailTest, PortFailCases(), PortFailCaseName);
 
 // The menu item runs the monitor on the window's own channels and gauges.
 TEST_F(OffLineMonitorTest, MenuItemResetsTheWindowsChannels) {
