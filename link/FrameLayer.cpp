@@ -6,6 +6,7 @@
 #include "link/BufferAccess.h"
 #include "link/DefinVQX4.h"
 #include "link/SPCOMMA.h"
+#include "link/TripStamps.h"
 
 namespace quenby {
 namespace {
@@ -153,6 +154,7 @@ int CheckNameReply(std::span<const std::uint8_t> reply, TNameBuf &name, std::uin
 bool SendChannelFrame(std::uint16_t len, int channel) {
     if (channel < 0 || channel >= kChannelCountMax) return false;
     if (len == 0 || len + kCheckWordLen > kTxFrameBufSize) return false;
+    StampTrip(gChannelComm[channel], TTripStage::PacketBuilt);
     TTxFrameBuf &packet = gTxFrameBuf[channel];
     PutLe16(&packet[len], CalcFrameCrc16(packet, 0, len - 1u));
     TTxSlipBuf &slip = gTxSlipBuf[channel];

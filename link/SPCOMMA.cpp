@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "link/TextFormat.h"
+#include "link/TripStamps.h"
 #include "platform/SerialDevice.h"
 
 namespace quenby {
@@ -128,7 +129,7 @@ private:
 // What the threads of one open session share with the component. Only the write queue is
 // locked; everything else is fixed while the threads run or atomic.
 struct TCommLink {
-    TCommLink(QObject *receiver, std::uint32_t session) : receiver_(receiver), session_(session) {}
+    TCommLink(TComm *receiver, std::uint32_t session) : receiver_(receiver), session_(session) {}
 
     void Post(int type, std::uint32_t value = 0, QByteArray bytes = {}) {
         QCoreApplication::postEvent(receiver_, new TCommEvent(type, session_, value, std::move(bytes)));
@@ -144,6 +145,8 @@ struct TCommLink {
         }
         input.Raise();
     }
+    // The component the threads report to.
+    const TComm *Comm() const { return receiver_; }
     std::optional<QByteArray> Pop() {
         const std::lock_guard<std::mutex> hold(queueLock);
         if (queue.empty()) return std::nullopt;
@@ -160,7 +163,7 @@ struct TCommLink {
     std::atomic<bool> ignoreNullChar{false};
 
 private:
-    QObject *const receiver_;  // outlives the threads: the component joins them before it goes
+    TComm *const receiver_;  // outlives the threads: the component joins them before it goes
     const std::uint32_t session_;
     std::mutex queueLock;
     std::deque<QByteArray> queue;
@@ -195,7 +198,10 @@ void TReadThread::Run() {
             link_.PostHangup();
             return;
         }
-        if (got.kind == platform::ReadOutcome::Data) Deliver(buffer.data(), got.count);
+        if (got.kind == platform::ReadOutcome::Data) {
+            StampTrip(link_.Comm(), TTripStage::ReadReturned);
+            Deliver(buffer.data(), got.count);
+        }
         if (counters) ReportLineEvents(*counters);
     }
 }
@@ -206,6 +212,7 @@ void TReadThread::Deliver(const std::uint8_t *bytes, std::size_t count) {
     if (block.isEmpty()) return;
     const auto size = static_cast<std::uint32_t>(block.size());
     link_.Post(kReceiveData, size, std::move(block));
+    StampTrip(link_.Comm(), TTripStage::EventPosted);
 }
 
 void TReadThread::ReportLineEvents(platform::LineCounters &last) {
@@ -251,8 +258,10 @@ void TWriteThread::Run() {
         if (link_.closing.Raised()) break;
         int failure = 0;
         const auto *data = reinterpret_cast<const std::uint8_t *>(block->constData());
+        StampTrip(link_.Comm(), TTripStage::WriteStarted);
         const platform::WriteOutcome out =
             link_.device.WriteAll(data, static_cast<std::size_t>(block->size()), link_.closing, failure);
+        if (out == platform::WriteOutcome::Done) StampTrip(link_.Comm(), TTripStage::WriteEnded);
         if (out == platform::WriteOutcome::Woken) break;
         if (out == platform::WriteOutcome::Failed) {
             link_.PostHangup();
@@ -324,6 +333,7 @@ void TComm::StopWriteThread() {
 
 bool TComm::SendData(const std::uint8_t *buffer, std::uint16_t len) {
     if (!link_ || !writer_ || !link_->writerAlive || buffer == nullptr || len == 0) return false;
+    StampTrip(this, TTripStage::SendData);
     link_->Push(QByteArray(reinterpret_cast<const char *>(buffer), len));
     return true;
 }
@@ -343,8 +353,10 @@ void TComm::customEvent(QEvent *event) {
         case kReceiveData:
             if (OnReceiveData) {
                 const QByteArray &bytes = message->Bytes();
+                StampTrip(this, TTripStage::HandlerStarted);
                 OnReceiveData(this, reinterpret_cast<const std::uint8_t *>(bytes.constData()),
                               static_cast<std::uint16_t>(bytes.size()));
+                StampTrip(this, TTripStage::HandlerEnded);
             }
             break;
         case kReceiveError:

@@ -265,9 +265,13 @@ struct TBoxSim::TState {
     bool hungUp = false;
     bool running = true;  // false once the box thread has ended
     std::vector<std::chrono::nanoseconds> turnarounds;
+    std::vector<TTurnStamp> turnStamps;
+    TBoxTimes times;
 
-    // Owned by the box thread: when the output queue last ran empty, until a frame starts.
+    // Owned by the box thread: when the write that emptied the output queue began and returned,
+    // until a frame starts.
     std::optional<TClock::time_point> lastOutDone;
+    TClock::time_point lastOutStart;
 
     // Owned by the box thread.
     TFrameCutter cutter;
@@ -289,16 +293,29 @@ struct TBoxSim::TState {
     void TakeRequests();
     void CloseLine();
     void NoteArrival(std::span<const std::uint8_t> chunk);
+    void NoteOutDone(TClock::time_point writeStart, std::optional<TClock::time_point> through);
 };
+
+// The output queue ran empty with a write that began at writeStart; on a paced line its last
+// piece was due at `through`.
+void TBoxSim::TState::NoteOutDone(TClock::time_point writeStart, std::optional<TClock::time_point> through) {
+    lastOutStart = writeStart;
+    lastOutDone = TClock::now();
+    if (!through) return;
+    std::lock_guard lock(mu);
+    times.answerLate.push_back(writeStart - *through);
+}
 
 // The host's frame trailer (0xFF bytes) may still arrive after the reply went out, so only a
 // chunk that opens a frame ends the turnaround.
 void TBoxSim::TState::NoteArrival(std::span<const std::uint8_t> chunk) {
     if (!lastOutDone || std::find(chunk.begin(), chunk.end(), 0xC0) == chunk.end()) return;
-    const auto gap = std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now() - *lastOutDone);
-    lastOutDone.reset();
+    const auto now = TClock::now();
+    const auto gap = std::chrono::duration_cast<std::chrono::nanoseconds>(now - *lastOutDone);
     std::lock_guard lock(mu);
     turnarounds.push_back(gap);
+    turnStamps.push_back(TTurnStamp{lastOutStart, *lastOutDone, now});
+    lastOutDone.reset();
 }
 
 TApplied TBoxSim::TState::TakeFaults(const TPacket &p) {
@@ -385,9 +402,16 @@ std::optional<TClock::time_point> TBoxSim::TState::Deliver() {
     const auto now = TClock::now();
     while (!in.empty() && in.front().due <= now) {
         const std::vector<std::uint8_t> bytes = std::move(in.front().bytes);
+        const auto due = in.front().due;
         in.pop_front();
-        cutter.Feed(std::span<const std::uint8_t>(bytes),
-                    [&](std::span<const std::uint8_t> packet) { Handle(packet); });
+        cutter.Feed(std::span<const std::uint8_t>(bytes), [&](std::span<const std::uint8_t> packet) {
+            const auto start = TClock::now();
+            Handle(packet);
+            std::lock_guard lock(mu);
+            times.handling += TClock::now() - start;
+            times.packetLate.push_back(start - due);
+            times.lastHandled = start;
+        });
         dropped = cutter.Dropped();
     }
     if (in.empty()) return std::nullopt;
@@ -402,11 +426,13 @@ std::optional<TClock::time_point> TBoxSim::TState::Flush() {
         if (!PieceSettled(item)) return TClock::now() + kPieceSettle;
         const std::size_t left = item.bytes.size() - item.done;
         std::size_t n = item.piece ? std::min(item.piece, left) : left;
+        std::optional<TClock::time_point> through;
         if (outLine.Paced()) {
             n = std::min(n, kPacedPiece);
-            const auto through = outLine.Through(n, item.queued);
-            if (TClock::now() < through) return through;
+            through = outLine.Through(n, item.queued);
+            if (TClock::now() < *through) return through;
         }
+        const auto writeStart = TClock::now();
         const ssize_t w = ::write(master.Get(), item.bytes.data() + item.done, n);
         if (w < 0) {
             if (errno == EINTR) continue;
@@ -419,7 +445,7 @@ std::optional<TClock::time_point> TBoxSim::TState::Flush() {
         item.done += static_cast<std::size_t>(w);
         if (item.done == item.bytes.size()) {
             out.pop_front();
-            if (out.empty()) lastOutDone = TClock::now();
+            if (out.empty()) NoteOutDone(writeStart, through);
         } else if (item.piece) {
             item.pieceSent = TClock::now();
         }
@@ -590,9 +616,21 @@ std::vector<std::chrono::nanoseconds> TBoxSim::Turnarounds() const {
     return state_->turnarounds;
 }
 
+std::vector<TTurnStamp> TBoxSim::TurnStamps() const {
+    std::lock_guard lock(state_->mu);
+    return state_->turnStamps;
+}
+
+TBoxTimes TBoxSim::BoxTimes() const {
+    std::lock_guard lock(state_->mu);
+    return state_->times;
+}
+
 void TBoxSim::ClearTurnarounds() {
     std::lock_guard lock(state_->mu);
     state_->turnarounds.clear();
+    state_->turnStamps.clear();
+    state_->times = TBoxTimes{};
 }
 
 std::uint64_t TBoxSim::BytesIn() const { return state_->bytesIn; }

@@ -199,6 +199,22 @@ struct TFault {
     std::vector<std::uint8_t> bytes{};  // Coalesce, Junk (Junk default: 00 11 FF 7E 33)
 };
 
+// One host turnaround on the box's clock (steady_clock): the last write of the box's output
+// began and returned, then the first chunk of the host's next frame was read.
+struct TTurnStamp {
+    std::chrono::steady_clock::time_point lastWriteStart, lastWriteDone, frameRead;
+};
+
+// The box's own share of the time on the line. On a paced line a packet is handled once its
+// last byte would have been through and an answer's last piece is written once the line would
+// have carried it; the box thread's wake-ups come a little after those moments.
+struct TBoxTimes {
+    std::chrono::nanoseconds handling{0};                // handling packets and queuing answers
+    std::vector<std::chrono::nanoseconds> packetLate;    // per packet: handled after its last byte was through
+    std::vector<std::chrono::nanoseconds> answerLate;    // per answer: its last piece after the line had it through
+    std::chrono::steady_clock::time_point lastHandled{};  // when the last packet was handled
+};
+
 class TBoxResponder;
 
 class TBoxSim final {
@@ -246,6 +262,11 @@ public:
     // last byte would have been through) to the first chunk of the frame. It includes the box
     // thread's own wake-up, so it is an upper bound of the host's share.
     std::vector<std::chrono::nanoseconds> Turnarounds() const;
+    // The same turnarounds with their moments, to line them up with the host's own stamps.
+    std::vector<TTurnStamp> TurnStamps() const;
+    // The box's own time since the start or the last ClearTurnarounds().
+    TBoxTimes BoxTimes() const;
+    // Clears the turnarounds, their stamps and the box's times.
     void ClearTurnarounds();
 
     // Copies len bytes of an area from offset (bounded by the area).
