@@ -3,24 +3,56 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextDocument>
+#include <algorithm>
+#include <chrono>
 
 namespace quenby {
 
 namespace {
 constexpr int kRepaintMs = 40;
+
+// Paints a gauge's bar flat: a frame, the background and the filled part in the highlight
+// colour. A style's bar (gradients, stripes drawn line by line) costs the UI thread far more,
+// and the replies waiting on it feel every paint.
+class TFlatBarPainter final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Paint) return false;
+        Paint(*static_cast<QProgressBar *>(watched));
+        return true;
+    }
+
+private:
+    static void Paint(QProgressBar &bar) {
+        QPainter painter(&bar);
+        const QPalette &palette = bar.palette();
+        const QRect inner = bar.rect().adjusted(1, 1, -1, -1);
+        painter.fillRect(bar.rect(), palette.color(QPalette::Mid));
+        painter.fillRect(inner, palette.color(QPalette::Base));
+        const qint64 span = static_cast<qint64>(bar.maximum()) - bar.minimum();
+        const qint64 done = static_cast<qint64>(bar.value()) - bar.minimum();
+        if (span <= 0 || done <= 0) return;
+        const auto width = static_cast<int>(inner.width() * std::min(done, span) / span);
+        painter.fillRect(QRect(inner.left(), inner.top(), width, inner.height()), palette.color(QPalette::Highlight));
+    }
+};
 }  // namespace
 
 TProgressGauge::TProgressGauge(QProgressBar *bar) : bar_(bar) {
     mirrorTimer_.setSingleShot(true);
-    mirrorTimer_.setInterval(kRepaintMs);
+    mirrorTimer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&mirrorTimer_, &QTimer::timeout, [this] { Mirror(); });
     bar_->setMinimum(0);
     bar_->setTextVisible(false);
+    bar_->installEventFilter(new TFlatBarPainter(bar_));
     Mirror();
     SetForeColor(colour_);
 }
@@ -37,7 +69,12 @@ void TProgressGauge::SetMaxValue(int value) {
 }
 
 void TProgressGauge::MirrorSoon() {
-    if (!mirrorTimer_.isActive()) mirrorTimer_.start();
+    if (mirrorTimer_.isActive()) return;
+    // Every gauge mirrors on the same kRepaintMs boundary of the steady clock, so the bars that
+    // changed in between are painted together in one pass.
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    mirrorTimer_.start(static_cast<int>(kRepaintMs - sinceEpoch.count() % kRepaintMs));
 }
 
 void TProgressGauge::SetForeColor(std::uint32_t colour) {
@@ -52,8 +89,13 @@ void TProgressGauge::SetForeColor(std::uint32_t colour) {
 void TProgressGauge::Mirror() {
     // The bar refuses values outside its range, so the range goes first and the position is
     // kept inside it; a negative position shows as empty.
+    // A bar repaints itself at once on a visible change, which would hold the UI thread (and the
+    // replies waiting on it) for a paint per bar; with updates off the new value waits for the
+    // next ordinary paint pass, which covers every bar that changed.
+    bar_->setUpdatesEnabled(false);
     bar_->setMaximum(max_ > 0 ? max_ : 0);
     bar_->setValue(progress_ < 0 ? 0 : progress_);
+    bar_->setUpdatesEnabled(true);
 }
 
 void TMemoLog::AddLine(const QString &line) { memo_->appendPlainText(line); }

@@ -34,8 +34,8 @@ private:
     void Mirror();
     void MirrorSoon();
     QProgressBar *bar_;
-    // A bar repaints at once on every visible change; twelve channels stepping block by block
-    // would spend their time painting, so the bar follows the gauge at most every kRepaintMs.
+    // Twelve channels stepping block by block would spend their time painting, so the bar follows
+    // the gauge at most every kRepaintMs, all bars on the same tick (see MirrorSoon).
     QTimer mirrorTimer_;
     int progress_ = 0;
     int max_ = 100;

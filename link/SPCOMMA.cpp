@@ -126,8 +126,14 @@ private:
 
 }  // namespace
 
-// What the threads of one open session share with the component. Only the write queue is
-// locked; everything else is fixed while the threads run or atomic.
+// A block waiting for the writer; a continuation is the rest of a block the UI thread began.
+struct TQueuedBlock {
+    QByteArray bytes;
+    bool continuation = false;
+};
+
+// What the threads of one open session share with the component. Only the write queue and who
+// writes are locked; everything else is fixed while the threads run or atomic.
 struct TCommLink {
     TCommLink(TComm *receiver, std::uint32_t session) : receiver_(receiver), session_(session) {}
 
@@ -138,19 +144,28 @@ struct TCommLink {
     void PostHangup() {
         if (!hangupPosted.exchange(true)) Post(kRequestHangup);
     }
-    void Push(QByteArray block) {
+    // Queues a block for the writer (the UI thread is the only one that queues).
+    void Push(QByteArray block, bool continuation = false) {
         {
             const std::lock_guard<std::mutex> hold(queueLock);
-            queue.push_back(std::move(block));
+            queue.push_back(TQueuedBlock{std::move(block), continuation});
         }
         input.Raise();
     }
+    // True when nothing is queued and the writer is not writing. As only the UI thread queues,
+    // it stays true until that thread queues again, so the UI thread may write meanwhile.
+    bool LineIdle() {
+        const std::lock_guard<std::mutex> hold(queueLock);
+        return queue.empty() && !writerBusy;
+    }
     // The component the threads report to.
     const TComm *Comm() const { return receiver_; }
-    std::optional<QByteArray> Pop() {
+    // The writer's next block; the writer counts as writing from here until Pop() finds none.
+    std::optional<TQueuedBlock> Pop() {
         const std::lock_guard<std::mutex> hold(queueLock);
+        writerBusy = !queue.empty();
         if (queue.empty()) return std::nullopt;
-        QByteArray block = std::move(queue.front());
+        TQueuedBlock block = std::move(queue.front());
         queue.pop_front();
         return block;
     }
@@ -166,7 +181,8 @@ private:
     TComm *const receiver_;  // outlives the threads: the component joins them before it goes
     const std::uint32_t session_;
     std::mutex queueLock;
-    std::deque<QByteArray> queue;
+    std::deque<TQueuedBlock> queue;
+    bool writerBusy = false;  // the writer took a block and has not yet found the queue empty
 };
 
 // Receives from the line and posts what it reads, line errors, modem changes and hang-ups.
@@ -242,7 +258,7 @@ private:
 void TWriteThread::Run() {
     bool writtenSinceNotice = true;  // so the first idle moment after opening is reported
     for (;;) {
-        const std::optional<QByteArray> block = link_.Pop();
+        const std::optional<TQueuedBlock> block = link_.Pop();
         if (!block) {
             if (writtenSinceNotice) link_.Post(kSendDataEmpty);
             writtenSinceNotice = false;
@@ -257,10 +273,10 @@ void TWriteThread::Run() {
         }
         if (link_.closing.Raised()) break;
         int failure = 0;
-        const auto *data = reinterpret_cast<const std::uint8_t *>(block->constData());
-        StampTrip(link_.Comm(), TTripStage::WriteStarted);
+        const auto *data = reinterpret_cast<const std::uint8_t *>(block->bytes.constData());
+        if (!block->continuation) StampTrip(link_.Comm(), TTripStage::WriteStarted);
         const platform::WriteOutcome out =
-            link_.device.WriteAll(data, static_cast<std::size_t>(block->size()), link_.closing, failure);
+            link_.device.WriteAll(data, static_cast<std::size_t>(block->bytes.size()), link_.closing, failure);
         if (out == platform::WriteOutcome::Done) StampTrip(link_.Comm(), TTripStage::WriteEnded);
         if (out == platform::WriteOutcome::Woken) break;
         if (out == platform::WriteOutcome::Failed) {
@@ -334,7 +350,22 @@ void TComm::StopWriteThread() {
 bool TComm::SendData(const std::uint8_t *buffer, std::uint16_t len) {
     if (!link_ || !writer_ || !link_->writerAlive || buffer == nullptr || len == 0) return false;
     StampTrip(this, TTripStage::SendData);
-    link_->Push(QByteArray(reinterpret_cast<const char *>(buffer), len));
+    if (!link_->LineIdle()) {
+        link_->Push(QByteArray(reinterpret_cast<const char *>(buffer), len));
+        return true;
+    }
+    // Nothing is queued or being written, so the line takes the block now: a reply's next packet
+    // then leaves without waiting for the writer to wake. The writer gets what does not fit, and
+    // meets and reports a failed line as it would have.
+    StampTrip(this, TTripStage::WriteStarted);
+    const std::size_t done = link_->device.WriteNow(buffer, len);
+    if (done < len) {
+        link_->Push(QByteArray(reinterpret_cast<const char *>(buffer + done), static_cast<qsizetype>(len - done)),
+                    true);
+        return true;
+    }
+    StampTrip(this, TTripStage::WriteEnded);
+    if (OnSendDataEmpty) link_->Post(kSendDataEmpty);
     return true;
 }
 

@@ -333,6 +333,19 @@ WriteOutcome SerialDevice::WriteAll(const std::uint8_t *data, std::size_t len, c
     return WriteOutcome::Done;
 }
 
+std::size_t SerialDevice::WriteNow(const std::uint8_t *data, std::size_t len) {
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < len) {
+        const ssize_t n = ::write(fd_, data + done, len - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return done;
+}
+
 std::optional<LineCounters> SerialDevice::ReadLineCounters() const {
     serial_icounter_struct counts{};
     if (fd_ < 0 || ioctl(fd_, TIOCGICOUNT, &counts) != 0) return std::nullopt;

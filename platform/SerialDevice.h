@@ -170,6 +170,9 @@ public:
     // Writes all `len` bytes, waiting for room as often as needed, until done or `wake` is raised.
     // `failure` receives the errno of a failed write (EIO for a hang-up seen by poll).
     WriteOutcome WriteAll(const std::uint8_t *data, std::size_t len, const WakeSignal &wake, int &failure);
+    // Writes what the driver takes at once of `len` bytes without waiting; the count written (0
+    // when it has no room or the write fails: a later WriteAll meets and reports the failure).
+    std::size_t WriteNow(const std::uint8_t *data, std::size_t len);
     // Reads the line's error and modem counters; nothing when the driver has none (pseudo-terminal).
     std::optional<LineCounters> ReadLineCounters() const;
 

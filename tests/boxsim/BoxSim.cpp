@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -512,6 +513,9 @@ TBoxSim::~TBoxSim() {
 
 void TBoxSim::Run() {
     TState &st = *state_;
+    // The line's moments are the poll's time-outs: without the default slack of 50 us the box
+    // hands packets on and puts answers out when the line would have, not up to 50 us later.
+    ::prctl(PR_SET_TIMERSLACK, 1UL);
     std::vector<std::uint8_t> buf(65536);
     std::optional<TClock::time_point> inDue, outDue;  // when held input or output may move on
     while (!st.stop) {
