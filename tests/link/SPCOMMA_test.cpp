@@ -16,10 +16,12 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "link/TripStamps.h"
 #include "platform/CustomBaud.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/EventLoopWait.h"
@@ -466,6 +468,62 @@ TEST_F(SPCOMMA, IgnoreNullCharDropsNulBytes) {
     ASSERT_TRUE(pty.WriteMaster(QByteArray("c", 1)));
     EXPECT_TRUE(WaitUntil([&] { return received.size() >= 3; }, 5s));
     EXPECT_EQ(received, QByteArray("abc"));
+}
+
+// Which thread reached which write stage, in order, while it is installed.
+class TWriteStages final {
+public:
+    struct TStage {
+        TTripStage stage;
+        std::thread::id thread;
+        bool operator==(const TStage &) const = default;
+    };
+    TWriteStages() { gTripHook = &Hook; }
+    ~TWriteStages() { gTripHook = nullptr; }
+    TWriteStages(const TWriteStages &) = delete;
+    TWriteStages &operator=(const TWriteStages &) = delete;
+    static std::vector<TStage> Take() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return std::exchange(stages_, {});
+    }
+
+private:
+    static void Hook(const TComm *, TTripStage stage) {
+        if (stage != TTripStage::SendData && stage != TTripStage::WriteStarted && stage != TTripStage::WriteEnded) return;
+        const std::lock_guard<std::mutex> hold(lock_);
+        stages_.push_back({stage, std::this_thread::get_id()});
+    }
+    static inline std::mutex lock_;
+    static inline std::vector<TStage> stages_;
+};
+
+TEST_F(SPCOMMA, AnIdleLineTakesABlockAtOnceAndABusyOneGetsItInOrder) {
+    comm.OpenPort();
+    ASSERT_TRUE(WaitUntil([&] { return sendEmpty == 1; }, 5s));  // the writer waits for work
+    const TWriteStages stages;
+    const auto ui = std::this_thread::get_id();
+    using S = TTripStage;
+
+    // Nothing queued: the block is written before SendData returns, without the writer.
+    ASSERT_TRUE(Send(comm, Pattern(300, 8)));
+    EXPECT_EQ(TWriteStages::Take(), (std::vector<TWriteStages::TStage>{
+                                        {S::SendData, ui}, {S::WriteStarted, ui}, {S::WriteEnded, ui}}));
+    EXPECT_TRUE(WaitUntil([&] { return sendEmpty == 2; }, 5s));
+
+    // More than the pty holds: the writer finishes the block, and one sent meanwhile follows it.
+    ASSERT_TRUE(Send(comm, Pattern(60000, 9)));
+    ASSERT_TRUE(Send(comm, Pattern(100, 10)));
+    EXPECT_EQ(pty.ReadMaster(300 + 60000 + 100, 10s), Pattern(300, 8) + Pattern(60000, 9) + Pattern(100, 10));
+    EXPECT_TRUE(WaitUntil([&] { return sendEmpty == 3; }, 5s));
+    const std::vector<TWriteStages::TStage> later = TWriteStages::Take();
+    ASSERT_EQ(later.size(), 6u);
+    EXPECT_EQ(later[0], (TWriteStages::TStage{S::SendData, ui}));
+    EXPECT_EQ(later[1], (TWriteStages::TStage{S::WriteStarted, ui}));
+    EXPECT_EQ(later[2].stage, S::SendData);
+    EXPECT_EQ(later[3].stage, S::WriteEnded);  // the writer ends the first block ...
+    EXPECT_NE(later[3].thread, ui);
+    EXPECT_EQ(later[4], (TWriteStages::TStage{S::WriteStarted, later[3].thread}));  // ... then writes the second
+    EXPECT_EQ(later[5], (TWriteStages::TStage{S::WriteEnded, later[3].thread}));
 }
 
 }  // namespace
