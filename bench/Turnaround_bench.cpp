@@ -12,8 +12,10 @@
 // replies come about a hundred times faster than any line brings them, is the "stress" figure:
 // it shows how the host copes with far more traffic than it will ever see.
 //
-// A turnaround includes the box thread's own wake-up, so it bounds the host's share from above;
-// other processes on the machine lengthen both figures, so the load average is printed with them.
+// A turnaround includes the box thread's own wake-up and the pseudo-terminal's hand-over in the
+// kernel, so it bounds the host's share from above; other processes on the machine lengthen every
+// figure, so the load average is printed with them. The boxes' threads ask for a real-time
+// priority (granted to a privileged user) so that a busy machine delays the boxes less.
 //
 // Where the time goes: the host's trip stamps (link/TripStamps.h) are lined up with the box's
 // own stamps of each turnaround and printed stage by stage; the host's part is the time from the
@@ -146,6 +148,7 @@ public:
         QByteArray ini = "; box ports\n[Connection]\nTOTDEV=" + QByteArray::number(channels) + "\n";
         boxsim::TBoxConfig config;
         config.lineBaud = lineBaud;
+        config.realtimeThread = true;
         for (int ch = 0; ch < channels; ++ch) {
             boxes_.push_back(std::make_unique<boxsim::TBoxSim>(config));
             boxes_.back()->LinkAs(devDir_.path().toStdString(), "COM" + std::to_string(ch + 1));

@@ -41,8 +41,10 @@ std::uint16_t CalcFrameCrc16(std::span<const std::uint8_t> buf, std::uint32_t fi
     const TClampedRange r = ClampRange(buf.size(), first, last);
     if (r.Empty) return 0;
     std::uint16_t c = 0;
+    // Each step waits for the one before, so the feedback is masked in rather than branched on:
+    // a mispredicted branch per byte would cost more than the rest of a 4 KB block's framing.
     for (std::size_t i = r.First; i <= r.Last; ++i) {
-        const std::uint16_t m = (c & 1) ? kCrcFeedback : 0;
+        const auto m = static_cast<std::uint16_t>(kCrcFeedback & (0u - (c & 1u)));
         c = static_cast<std::uint16_t>(m ^ (c >> 1) ^ buf[i]);
     }
     return c;

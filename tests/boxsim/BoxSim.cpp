@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -279,6 +281,7 @@ struct TBoxSim::TState {
     std::deque<TInChunk> in;
     std::deque<TOutItem> out;
     TLineClock inLine, outLine;  // the host's direction and the box's, at config.lineBaud
+    bool realtimeAsked = false;  // the box thread asked for a real-time priority
 
     void Wake() const {
         const std::uint64_t one = 1;
@@ -458,14 +461,22 @@ void TBoxSim::TState::TakeRequests() {
     std::deque<std::vector<std::uint8_t>> sends;
     bool hangUp = false;
     double baud = 0;
+    bool wantRealtime = false;
     {
         std::lock_guard lock(mu);
         sends.swap(toSend);
         hangUp = hangUpAsked && !hungUp;
         baud = config.lineBaud;
+        wantRealtime = config.realtimeThread;
     }
     inLine.SetBaud(baud);
     outLine.SetBaud(baud);
+    if (wantRealtime != realtimeAsked) {
+        realtimeAsked = wantRealtime;
+        const sched_param param{wantRealtime ? 1 : 0};
+        // Refused without the privilege: the box then runs as an ordinary thread.
+        pthread_setschedparam(pthread_self(), wantRealtime ? SCHED_FIFO : SCHED_OTHER, &param);
+    }
     if (master.Get() < 0) return;  // hung up: nothing goes out any more
     for (auto &s : sends) out.push_back(TOutItem{std::move(s)});
     if (hangUp) CloseLine();

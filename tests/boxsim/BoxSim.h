@@ -135,6 +135,10 @@ struct TBoxConfig {
     // pieces, each when its last byte would have been through, so the host reads at the line's
     // pace. Faults apply as usual, but a paced answer never leaves in one write (see Coalesce).
     double lineBaud = 0;
+    // Run the box thread at a real-time priority where the system allows it (else as ordinary),
+    // so that on a busy machine the box still hands packets on and puts answers out when the
+    // line would have, and a benchmark times the host rather than the box's wake-ups.
+    bool realtimeThread = false;
 };
 
 // Reads ProjectBlockWireMask from the [Keys] section of a QuenbyKeys.ini into config.projectMask
