@@ -16,6 +16,38 @@ constexpr std::uint32_t kMaxIndex = 0xFFFFFF;
 constexpr std::uint16_t kCrcFeedback = 0x4A12;
 constexpr std::array<std::uint8_t, 3> kIdentMarker = {0xA3, 0xA5, 0x35};
 
+// One step of the check word: the register shifts right, the feedback entering where bit 0 left.
+constexpr std::uint16_t CrcShift(std::uint16_t c) {
+    return static_cast<std::uint16_t>((c >> 1) ^ (kCrcFeedback & (0u - (c & 1u))));
+}
+
+// The step is linear, so eight of them at once are table look-ups: kCrcTables[0] and [1] give
+// eight shifts of the register's low and high byte, kCrcTables[1 + k] k shifts of a byte (k = 1..7).
+constexpr std::array<std::array<std::uint16_t, 256>, 9> MakeCrcTables() {
+    std::array<std::array<std::uint16_t, 256>, 9> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        std::uint16_t lo = static_cast<std::uint16_t>(v), hi = static_cast<std::uint16_t>(v << 8);
+        std::uint16_t b = static_cast<std::uint16_t>(v);
+        for (int k = 1; k <= 8; ++k) {
+            lo = CrcShift(lo);
+            hi = CrcShift(hi);
+            b = CrcShift(b);
+            if (k < 8) t[1 + k][v] = b;
+        }
+        t[0][v] = lo;
+        t[1][v] = hi;
+    }
+    return t;
+}
+constexpr auto kCrcTables = MakeCrcTables();
+
+// Eight bytes of the check word: what eight single steps of `c` over p[0..7] give.
+std::uint16_t CrcEightBytes(std::uint16_t c, const std::uint8_t *p) {
+    const auto &t = kCrcTables;
+    return static_cast<std::uint16_t>(t[0][c & 0xFF] ^ t[1][c >> 8] ^ t[8][p[0]] ^ t[7][p[1]] ^ t[6][p[2]] ^
+                                      t[5][p[3]] ^ t[4][p[4]] ^ t[3][p[5]] ^ t[2][p[6]] ^ p[7]);
+}
+
 // Bytes the SLIP encoding of src takes, trailer included.
 std::size_t SlipEncodedSize(std::span<const std::uint8_t> src) {
     std::size_t n = 2 + kSlipTrailerLen + src.size();
@@ -40,13 +72,12 @@ std::uint16_t CalcFrameCrc16(std::span<const std::uint8_t> buf, std::uint32_t fi
     if (first > kMaxIndex || last > kMaxIndex) return 0;
     const TClampedRange r = ClampRange(buf.size(), first, last);
     if (r.Empty) return 0;
+    // A block's check word is computed on the UI thread for every packet, so it goes eight bytes
+    // a step; the single steps mask the feedback in, as a branch on it mispredicts half the time.
     std::uint16_t c = 0;
-    // Each step waits for the one before, so the feedback is masked in rather than branched on:
-    // a mispredicted branch per byte would cost more than the rest of a 4 KB block's framing.
-    for (std::size_t i = r.First; i <= r.Last; ++i) {
-        const auto m = static_cast<std::uint16_t>(kCrcFeedback & (0u - (c & 1u)));
-        c = static_cast<std::uint16_t>(m ^ (c >> 1) ^ buf[i]);
-    }
+    std::size_t i = r.First;
+    for (; r.Last + 1 - i >= 8; i += 8) c = CrcEightBytes(c, &buf[i]);
+    for (; i <= r.Last; ++i) c = static_cast<std::uint16_t>(CrcShift(c) ^ buf[i]);
     return c;
 }
 

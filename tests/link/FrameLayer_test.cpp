@@ -23,6 +23,13 @@ Bytes AllByteValues() {
 
 // ---- 16-bit frame check and negated sum -------------------------------------------------------
 
+// Byte i = i x 7 + i / 256: every byte value, in no short cycle.
+Bytes Ramp(std::size_t n) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    return b;
+}
+
 TEST(FrameLayer, FrameCheckMatchesKnownValues) {
     struct Case {
         const char *Name;
@@ -36,6 +43,7 @@ TEST(FrameLayer, FrameCheckMatchesKnownValues) {
         {"one", {0x01}, 0x0001},
         {"one then zero", {0x01, 0x00}, 0x4A12},
         {"zeros", Bytes(100, 0), 0x0000},
+        {"a program block's length", Ramp(4171), 0x4464},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(CalcFrameCrc16(c.Data, 0, static_cast<std::uint32_t>(c.Data.size() - 1)), c.Expected)
@@ -46,6 +54,17 @@ TEST(FrameLayer, FrameCheckMatchesKnownValues) {
 TEST(FrameLayer, FrameCheckRangeRules) {
     const Bytes abc = Text("xabcx");
     EXPECT_EQ(CalcFrameCrc16(abc, 1, 3), 0x2543);     // a sub-range
+    // Sub-ranges of every length up to a few steps of eight, at every start, match a byte-wise
+    // run of the check word's definition.
+    const Bytes ramp = Ramp(40);
+    for (std::uint32_t first = 0; first < 9; ++first) {
+        for (std::uint32_t last = first; last < ramp.size(); ++last) {
+            std::uint16_t c = 0;
+            for (std::uint32_t i = first; i <= last; ++i)
+                c = static_cast<std::uint16_t>(((c & 1) ? 0x4A12 : 0) ^ (c >> 1) ^ ramp[i]);
+            EXPECT_EQ(CalcFrameCrc16(ramp, first, last), c) << first << ".." << last;
+        }
+    }
     EXPECT_EQ(CalcFrameCrc16(abc, 2, 1), 0);          // empty
     EXPECT_EQ(CalcFrameCrc16(abc, 5, 9), 0);          // starts past the end
     EXPECT_EQ(CalcFrameCrc16(abc, 0x1000000, 2), 0);  // index above 0xFFFFFF
