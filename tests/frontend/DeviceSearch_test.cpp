@@ -129,7 +129,8 @@ TEST_F(DeviceSearchTest, FindsAndLogsEveryListedBox) {
     EXPECT_EQ(waits, (Waits{50, 30, 30, 30}));
     // Every port open before the settle; then one link check after another, 30 ms apart.
     EXPECT_EQ(events, (QStringList{"open C1", "open C2", "open C3", "wait 50", "send C1", "wait 30",
-                                   "send C2", "wait 30", "send C3", "wait 30"}));
+                                   "send C2", "wait 30", "send C3", "wait 30"}))
+        << events.join(", ").toStdString();
     EXPECT_EQ(Messages(), (QStringList{Checking(1, "COM1"), Checking(2, "COM2"), Checking(3, "COM3")}));
     EXPECT_EQ(captions, QStringList(3, "Searching Devices............"));
     EXPECT_EQ(gFoundCount, 0);
@@ -159,7 +160,8 @@ TEST_P(DeviceSearchFailTest, OtherPortsAreStillSearched) {
 
     EXPECT_EQ(waits, (Waits{50, 30, 30, 30}));
     EXPECT_EQ(events, (QStringList{"open C1", "open C3", "wait 50", "send C1", "wait 30", "wait 30",
-                                   "send C3", "wait 30"}));
+                                   "send C3", "wait 30"}))
+        << events.join(", ").toStdString();
     EXPECT_EQ(Messages(), (QStringList{Checking(1, c.Ports[0]), Checking(2, c.Ports[1]), "C2: " + c.Reason,
                                        Checking(3, c.Ports[2])}));
     EXPECT_EQ(prompts.Texts(), QStringList{"Cannot open port(s):\n" + c.Ports[1] + ": " + c.Reason});
