@@ -48,12 +48,33 @@ std::uint16_t CrcEightBytes(std::uint16_t c, const std::uint8_t *p) {
                                       t[5][p[3]] ^ t[4][p[4]] ^ t[3][p[5]] ^ t[2][p[6]] ^ p[7]);
 }
 
+bool IsSlipSpecial(std::uint8_t b) { return b == kSlipEnd || b == kSlipEsc; }
+
+// The eight bytes at p as one word.
+std::uint64_t LoadWord(const std::uint8_t *p) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// True when a byte of the word is a flag or an escape byte. The borrow trick may point at the
+// wrong byte, but never errs on whether there is one; a block's bytes are mostly neither, so the
+// encoder looks at eight at a time.
+bool HasSlipSpecial(std::uint64_t w) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    const std::uint64_t f = w ^ (kOnes * kSlipEnd), e = w ^ (kOnes * kSlipEsc);
+    return ((((f - kOnes) & ~f) | ((e - kOnes) & ~e)) & kHighs) != 0;
+}
+
 // Bytes the SLIP encoding of src takes, trailer included.
 std::size_t SlipEncodedSize(std::span<const std::uint8_t> src) {
     std::size_t n = 2 + kSlipTrailerLen + src.size();
-    for (std::uint8_t b : src) {
-        if (b == kSlipEnd || b == kSlipEsc) ++n;
+    std::size_t i = 0;
+    for (; i + 8 <= src.size(); i += 8) {
+        if (!HasSlipSpecial(LoadWord(&src[i]))) continue;
+        for (std::size_t k = i; k < i + 8; ++k) n += IsSlipSpecial(src[k]) ? 1 : 0;
     }
+    for (; i < src.size(); ++i) n += IsSlipSpecial(src[i]) ? 1 : 0;
     return n;
 }
 
@@ -95,8 +116,15 @@ std::uint16_t SlipEncode(std::span<const std::uint8_t> src, std::span<std::uint8
     if (src.empty() || total > dst.size() || total > 0xFFFF) return 0;
     std::size_t p = 0;
     dst[p++] = kSlipEnd;
-    for (std::uint8_t b : src) {
-        if (b == kSlipEnd || b == kSlipEsc) {
+    for (std::size_t i = 0; i < src.size();) {
+        if (i + 8 <= src.size() && !HasSlipSpecial(LoadWord(&src[i]))) {
+            std::memcpy(&dst[p], &src[i], 8);
+            p += 8;
+            i += 8;
+            continue;
+        }
+        const std::uint8_t b = src[i++];
+        if (IsSlipSpecial(b)) {
             dst[p++] = kSlipEsc;
             dst[p++] = (b == kSlipEnd) ? kSlipEscEnd : kSlipEscEsc;
         } else {

@@ -96,6 +96,36 @@ TEST(FrameLayer, EncodeEscapesFlagAndEscapeBytes) {
     EXPECT_EQ(dst[n], 0xEE);
 }
 
+// The encoder looks at eight bytes at a time: a flag or escape byte at any place of a word, next
+// to bytes a bit away from them, and runs of them, encode as byte by byte, in a buffer just big
+// enough and not in one a byte short.
+TEST(FrameLayer, EncodeFindsSpecialBytesAtEveryPlaceOfAWord) {
+    const Bytes fillers = {0x00, 0x40, 0xC1, 0xDA, 0x80, 0x5B, 0xFF};
+    for (const std::uint8_t special : {std::uint8_t{0xC0}, std::uint8_t{0xDB}}) {
+        for (std::size_t at = 0; at < 24; ++at) {
+            Bytes src(23 + at % 5);
+            for (std::size_t i = 0; i < src.size(); ++i) src[i] = fillers[(i + at) % fillers.size()];
+            for (std::size_t i = at; i < src.size(); i += 9) src[i] = special;
+            if (at > 2) src[at - 1] = static_cast<std::uint8_t>(0xC0 + 0xDB - special);
+            Bytes expected = {0xC0};
+            for (const std::uint8_t b : src) {
+                if (b == 0xC0 || b == 0xDB) {
+                    expected.push_back(0xDB);
+                    expected.push_back(b == 0xC0 ? 0xDC : 0xDD);
+                } else {
+                    expected.push_back(b);
+                }
+            }
+            expected.insert(expected.end(), {0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+            Bytes dst(expected.size());
+            ASSERT_EQ(SlipEncode(src, dst), expected.size()) << int{special} << " at " << at;
+            EXPECT_EQ(dst, expected) << int{special} << " at " << at;
+            Bytes shortDst(expected.size() - 1);
+            EXPECT_EQ(SlipEncode(src, shortDst), 0) << int{special} << " at " << at;
+        }
+    }
+}
+
 TEST(FrameLayer, EncodeWithoutSpecialBytesAddsSeven) {
     Bytes dst(64);
     EXPECT_EQ(SlipEncode(Text("0123456789ab"), dst), 12 + 7);
