@@ -168,6 +168,8 @@ void TProgrammerVQx::closeEvent(QCloseEvent *event) {
 }
 
 void TProgrammerVQx::CloseChannelPorts() {
+    // What the boxes sent before the exit still reaches the log.
+    for (TComm *comm : form_.Comms()) QCoreApplication::sendPostedEvents(comm);
     for (int ch = 0; ch < kChannelCountMax; ++ch) {
         if (ChannelComm(ch)->IsOpen()) ChannelComm(ch)->ClosePort();
     }
@@ -258,8 +260,10 @@ void TProgrammerVQx::ConnectOffLineMonitorAndLogWindow() {
 }
 
 void TProgrammerVQx::StartOffLineMonitor1Click() {
-    TMonitorWindow window(*combo_, form_.Gauges());
-    StartOffLineMonitor(window);
+    FrontEdition().RunAfterDeviceSearch([this] {
+        TMonitorWindow window(*combo_, form_.Gauges());
+        StartOffLineMonitor(window);
+    });
 }
 
 void TProgrammerVQx::ClearInformation1Click() { ClearLogWindow(); }
