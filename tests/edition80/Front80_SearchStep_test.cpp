@@ -188,21 +188,55 @@ TEST_F(Front80SearchStep, FreshDeviceDuringTheSearchRunsAfterIt) {
     EXPECT_EQ(gSnAdvance, 6);
 }
 
-// Find Device clicked during the search searches again once the first search has ended.
+// Find Device clicked during the search searches again once the first search has ended; a
+// command clicked after it waits for that second search too.
 TEST_F(Front80SearchStep, FindDeviceDuringTheSearchRunsAfterIt) {
     ThreePorts({0, 1, 2});
     window->FormShow();
     QueryAndAwait(0);
     window->BitBtnFindCOMClick();
+    gChipSelected = 1;
+    window->SpdBtnBlankClick();
     FinishSearch(1);
     EXPECT_TRUE(Search80().Running()) << "the second search has begun";
     EXPECT_EQ(gChannelCount, 0);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(gChannelBusy[ch], 0) << "the command waits on";
     FinishSearch();
 
     const QStringList once{Checking(0), Checking(1), Checking(2), Found(0), Found(1), Found(2)};
     EXPECT_EQ(SearchLines(), Lines(once + once));
     EXPECT_EQ(gChannelCount, 3);
-    for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(CommandsOf(ch, 2), (std::vector<TCommand>{kLink, kLink}));
+    for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_EQ(CommandsOf(ch, 3), (std::vector<TCommand>{kLink, kLink, kBlankCheck})) << "channel " << ch;
+    }
+}
+
+// An answer that comes only after the search has ended is handled as it comes.
+TEST_F(Front80SearchStep, LateAnswerIsHandledAtOnce) {
+    ThreePorts({0, 1, 2});
+    window->FormShow();
+    QueryAndAwait(0);
+    QueryAndAwait(1);
+    RunStep();  // the last query: its answer can only be read once the search has ended
+    RunStep();
+    ASSERT_FALSE(Search80().Running());
+    ASSERT_TRUE(WaitUntil([] { return gChannelPresent[2] == 1; }, 10s));
+    EXPECT_EQ(gChannelCount, 3);
+    EXPECT_EQ(InfoPanel(), "Quenby310VQ V2.0/ " + Extra(2).toStdString());
+}
+
+// A box that answered and was then unplugged before the search ended is not counted.
+TEST_F(Front80SearchStep, BoxUnpluggedAfterItsAnswerIsNotFound) {
+    ThreePorts({0, 1, 2});
+    window->FormShow();
+    QueryAndAwait(0);
+    Box(0).HangUp();
+    ASSERT_TRUE(WaitUntil([this] { return !window->Form().SPxComm1->IsOpen(); }, 10s));
+    FinishSearch(1);
+
+    EXPECT_EQ(gChannelPresent[0], 0);
+    EXPECT_EQ(gChannelCount, 2);
+    EXPECT_EQ(SearchLines(), Lines({Checking(0), Checking(1), Checking(2), Found(1), Found(2)}));
 }
 
 // The off-line monitor clicked during the search restarts the boxes once the search has ended;
