@@ -37,6 +37,7 @@
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/ScriptedPrompts.h"
+#include "tests/frontend/ChipWindowFixture.h"
 #include "tests/link/Engine_support.h"
 
 namespace quenby::test {
@@ -684,23 +685,13 @@ TEST_F(ChipLoadingWindow, ConfigurationAboutAndDetectTimeControls) {
 
 // ---- On the line: a load without data programs nothing -----------------------------------------
 
-class EmptyLoadOnTheLine : public EngineRig {
+class EmptyLoadOnTheLine : public ChipWindowRig {
 protected:
     void SetUp() override {
-        EngineRig::SetUp();
-        window = std::make_unique<TProgrammerVQx>();
-        chipForm = std::make_unique<TChipSeltForm>(window.get());
-        window->AttachChipForm(*chipForm);
+        ChipWindowRig::SetUp();
         ReadyChannels(1);
-        const TChipMenuRow *row = FindChipEntry(QStringLiteral("NRF24LE1-F16xx (Flash)"));  // 16 KB
-        ASSERT_NE(row, nullptr);
-        chipForm->ChipItemClick(static_cast<int>(row - ChipMenuRows().data()));
+        Choose("NRF24LE1-F16xx (Flash)");  // 16 KB
         ASSERT_EQ(gChipSelected, 1);
-    }
-    void TearDown() override {
-        chipForm.reset();
-        window.reset();
-        EngineRig::TearDown();
     }
     void Load(const QByteArray &hexText) {
         QFile f(appDir.filePath(QStringLiteral("line.hex")));
@@ -712,8 +703,6 @@ protected:
     }
 
     TScriptedPrompts prompts;
-    std::unique_ptr<TProgrammerVQx> window;
-    std::unique_ptr<TChipSeltForm> chipForm;
 };
 
 TEST_F(EmptyLoadOnTheLine, ProgramStartsNothingWithoutAFile) {
