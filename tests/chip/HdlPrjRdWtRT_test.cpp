@@ -345,6 +345,7 @@ TEST_F(ProjectFile, NvmOutsideTheStoredImage) {
         {16, 0, 0x4400, 1024, true},       // behind the flash (NRF24LE1)
         {16, 0, 0x3C00, 1024, false},      // the flash's last kilobyte
         {16, 0, 0x3E00, 1024, true},       // half in, half out
+        {16, 0, 0x3C01, 1024, true},       // one byte past the flash
         {16, 0, 0x4400, 0, false},         // no NVM
         {32, 0x8000, 0x4000, 1024, true},  // below the flash start
         {32, 0x8008, 0x8000, 16, false},   // the stored image starts at the flash start cut to 16
