@@ -20,6 +20,7 @@
 #include "platform/SysfsPorts.h"
 #include "tests/common/DevDirOverride.h"
 #include "tests/common/FakeSysfs.h"
+#include "tests/common/HeldLine.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/PtyPair.h"
 #include "tests/common/RecordingCombo.h"
@@ -269,8 +270,9 @@ private:
     std::vector<std::unique_ptr<PtyPair>> ptys_;
 };
 
-// Only the two box adapter families are offered, and only ports that open: one held by another
-// program and one whose device has gone are left out. The probe leaves the ports free.
+// Only the two box adapter families are offered, and only ports that open: two held by other
+// programs (one locked, one in exclusive mode alone) and one whose device has gone are left out.
+// The probe leaves the free ports free and the held one in its holder's exclusive mode.
 TEST_F(PortListSystemTest, ListsBoxAdaptersThatOpen) {
     sysfs.AddTty(QStringLiteral("ttyUSB0"), QStringLiteral("ftdi_sio"));
     sysfs.AddTty(QStringLiteral("ttyUSB1"), QStringLiteral("cp210x"));
@@ -287,6 +289,11 @@ TEST_F(PortListSystemTest, ListsBoxAdaptersThatOpen) {
     QFile other(held.SlavePath());
     ASSERT_TRUE(other.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
     ASSERT_EQ(flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+    // Held in exclusive mode alone, which root could open all the same.
+    sysfs.AddTty(QStringLiteral("ttyUSB4"), QStringLiteral("ftdi_sio"));
+    ASSERT_TRUE(sysfs.Ok());
+    const THeldLine exclusive(AddDevice(QStringLiteral("ttyUSB4")).SlavePath());
+    ASSERT_TRUE(exclusive.Ok());
     gChannelCount = 7;
 
     LoadPortList(combo);
@@ -296,6 +303,7 @@ TEST_F(PortListSystemTest, ListsBoxAdaptersThatOpen) {
     EXPECT_EQ(gChannelCount, 2);
     EXPECT_EQ(CommName(0), "COM2");
     EXPECT_EQ(Messages(), QStringList{});
+    EXPECT_TRUE(exclusive.StillExclusive());
     for (const QString &port : combo.Items) {
         platform::SerialDevice device;
         EXPECT_TRUE(device.Open(port, platform::LineSettings{}).Ok()) << port.toStdString();
