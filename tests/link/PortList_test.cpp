@@ -100,6 +100,8 @@ QStringList ComNames(int first, int last) {
 const QString kIgnoredChannel =
     QStringLiteral("ConfigQbg.ini line %1 ignored, no channel number 1..12 after DEV: %2");
 
+const QString kNoPortName = QStringLiteral("ConfigQbg.ini line %1 ignored, no COM port name: %2");
+
 const TIniCase kIniCases[] = {
     {"CrLfLines",
      "; ports\r\n[Connection]\r\nTOTDEV=2\r\nDEV1=COM3\r\nDEV2=COM4\r\n",
@@ -160,12 +162,21 @@ const TIniCase kIniCases[] = {
      {kIgnoredChannel.arg(3).arg("DEV0=COM1"), kIgnoredChannel.arg(4).arg("DEV13=COM2"),
       kIgnoredChannel.arg(5).arg("DEV=COM3"), kIgnoredChannel.arg(6).arg("DEVICE=COM4")}},
     {"PortFromFirstC",
-     "x\n[Connection]\nDEV3=COM12\nDEV4=PORT\n",
-     {"COM12", ""},
-     "",
+     "x\n[Connection]\nDEV3=COM12\nDEV4=PORTC5\n",
+     {"COM12", "C5"},
+     "C5",
      2,
-     {{2, "COM12"}, {3, ""}},
+     {{2, "COM12"}, {3, "C5"}},
      {}},
+    // Upper-cased, a tty name or an empty value has no C to start a name from.
+    {"NoPortNameIgnored",
+     "x\n[Connection]\nDEV1=ttyUSB0\nDEV2=COM4\nDEV3=\nDEV4=PORT\n",
+     {"COM4"},
+     "COM4",
+     1,
+     {{1, "COM4"}},
+     {kNoPortName.arg(3).arg("DEV1=TTYUSB0"), kNoPortName.arg(5).arg("DEV3="),
+      kNoPortName.arg(6).arg("DEV4=PORT")}},
     {"OtherLinesIgnored",
      "x\n[Connection]\n; DEV1=COM1\nBAUD=9600\n\nDEV2=COM2\n",
      {"COM2"},
