@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -538,6 +539,30 @@ TEST_F(SPCOMMA, AnIdleLineTakesABlockAtOnceAndABusyOneGetsItInOrder) {
     EXPECT_NE(later[3].thread, ui);
     EXPECT_EQ(later[4], (TWriteStages::TStage{S::WriteStarted, later[3].thread}));  // ... then writes the second
     EXPECT_EQ(later[5], (TWriteStages::TStage{S::WriteEnded, later[3].thread}));
+}
+
+// The writer has taken the last queued block and is still writing it: the queue is empty, yet a
+// block sent now must wait for the writer, or its bytes would cut into the other block's.
+TEST_F(SPCOMMA, ABlockSentWhileTheWriterWritesWaitsForIt) {
+    comm.OpenPort();
+    ASSERT_TRUE(WaitUntil([&] { return sendEmpty == 1; }, 5s));
+    const TWriteStages stages;
+    const auto ui = std::this_thread::get_id();
+    ASSERT_TRUE(Send(comm, Pattern(60000, 11)));  // fills the pty; the writer gets the rest
+    ASSERT_TRUE(Send(comm, Pattern(60000, 12)));  // queued behind it
+    // Reading the first block lets the writer finish it and start the second, more than the
+    // pty holds, so it stays in that write until the rest is read.
+    ASSERT_EQ(pty.ReadMaster(60000, 10s), Pattern(60000, 11));
+    const auto writerStarted = [&] {
+        const std::vector<TWriteStages::TStage> seen = TWriteStages::Take();
+        return std::any_of(seen.begin(), seen.end(), [&](const TWriteStages::TStage &s) {
+            return s.stage == TTripStage::WriteStarted && s.thread != ui;
+        });
+    };
+    ASSERT_TRUE(WaitUntil(writerStarted, 5s));
+    ASSERT_TRUE(Send(comm, Pattern(100, 13)));
+    EXPECT_EQ(TWriteStages::Take(), (std::vector<TWriteStages::TStage>{{TTripStage::SendData, ui}}));
+    EXPECT_EQ(pty.ReadMaster(60100, 10s), Pattern(60000, 12) + Pattern(100, 13));
 }
 
 }  // namespace
