@@ -37,9 +37,6 @@ class TAboutForm;
 class TChipSeltForm;
 class TConfigSNForm;
 
-// The application's title and the window's caption.
-inline constexpr char kApplicationTitle[] = "Quenby310VQ Wireless Flash Programmer";
-
 class TProgrammerVQx final : public QMainWindow,
                              public IEngineWindow,
                              public IStartUpView,

@@ -167,7 +167,7 @@ void UnpackProjectFlags() {
 }
 
 QString ProjectSaveName(const QString &chosen) {
-    return QFileInfo(chosen).suffix().isEmpty() ? chosen + QLatin1String(kProjectSuffix) : chosen;
+    return QFileInfo(chosen).suffix().isEmpty() ? chosen + u'.' + DefaultSuffixOf(QString::fromLatin1(kProjectDefaultExt)) : chosen;
 }
 
 TOptionBoxStates TProjectControls::DerivedLockBoxes() const {
@@ -192,8 +192,8 @@ TProjectControls ProjectControlsFromModel(bool writeUicrChecked) {
 }
 
 bool SaveProjectCommand(const TProjectHooks &hooks) {
-    const QString chosen = Prompts().SaveFileName(QString::fromLatin1(kSaveTitle),
-                                                  QString::fromLatin1(kProjectSaveFilter), QString());
+    const QString chosen = Prompts().SaveFileName({QString::fromLatin1(kSaveTitle), QString::fromLatin1(kProjectSaveFilter),
+                                                   1, QString::fromLatin1(kProjectDefaultExt), QString()});
     if (chosen.isEmpty()) return false;
     Run(hooks.ApplyOptionsToConfig);
     if (gUicrViewDirty != 0) Run(hooks.ShowUICRGrid);
@@ -236,8 +236,8 @@ bool OpenProjectFile(const QString &fileName, const TProjectHooks &hooks, bool c
 }
 
 bool LoadProjectCommand(const TProjectHooks &hooks) {
-    const QString fileName = Prompts().OpenFileName(QString::fromLatin1(kOpenTitle),
-                                                    QString::fromLatin1(kProjectOpenFilter), QString());
+    const QString fileName = Prompts().OpenFileName({QString::fromLatin1(kOpenTitle), QString::fromLatin1(kProjectOpenFilter),
+                                                     1, QString::fromLatin1(kProjectDefaultExt), QString()});
     if (fileName.isEmpty()) return false;
     return OpenProjectFile(fileName, hooks, true);
 }
@@ -256,12 +256,8 @@ TPromptAnswer TUnattendedPrompts::Ask(TPromptKind kind, const QString &title, co
     return TPromptAnswer::Ok;
 }
 
-QString TUnattendedPrompts::OpenFileName(const QString &title, const QString &filter, const QString &dir) {
-    return inner_.OpenFileName(title, filter, dir);
-}
+QString TUnattendedPrompts::OpenFileName(const TFileDialog &dialog) { return inner_.OpenFileName(dialog); }
 
-QString TUnattendedPrompts::SaveFileName(const QString &title, const QString &filter, const QString &dir) {
-    return inner_.SaveFileName(title, filter, dir);
-}
+QString TUnattendedPrompts::SaveFileName(const TFileDialog &dialog) { return inner_.SaveFileName(dialog); }
 
 }  // namespace quenby

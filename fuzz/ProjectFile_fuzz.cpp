@@ -26,8 +26,8 @@ struct TModelView {
 class TQuietPrompts final : public IPrompts {
 public:
     TPromptAnswer Ask(TPromptKind, const QString &, const QString &) override { return TPromptAnswer::Ok; }
-    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString OpenFileName(const TFileDialog &) override { return {}; }
+    QString SaveFileName(const TFileDialog &) override { return {}; }
 };
 
 TModelView View() {

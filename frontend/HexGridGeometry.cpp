@@ -1,0 +1,81 @@
+#include "frontend/HexGridGeometry.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+#include <algorithm>
+
+#include "frontend/HexTableModel.h"
+
+namespace quenby {
+namespace {
+
+constexpr int kLabelDigits = 10;  // "0x" and eight digits
+constexpr int kByteDigits = 2;
+constexpr int kTextChars = 16;
+
+// The widest advance among `chars`, so that any text of them fits whatever the font's pitch.
+int WidestOf(const QFontMetrics &m, QStringView chars) {
+    int widest = 0;
+    for (QChar c : chars) widest = std::max(widest, m.horizontalAdvance(c));
+    return widest;
+}
+
+QString PrintableChars() {
+    QString chars;
+    for (char16_t c = 0x20; c < 0x7F; ++c) chars.append(QChar(c));
+    return chars;
+}
+
+}  // namespace
+
+int THexGridGeometry::ColumnsWidth() const {
+    return LabelWidth + (kHexColumnCount - 2) * ByteWidth + TextWidth;
+}
+
+THexGridGeometry HexGridGeometry(const QFont &font, int cellMargin, int headerMargin) {
+    const QFontMetrics m(font);
+    const int digit = WidestOf(m, u"0123456789ABCDEFx");
+    // The cell margins on both sides and the grid line keep neighbouring texts apart.
+    const int margins = 2 * cellMargin + 1;
+    const int spacing = m.averageCharWidth() / 2;
+    THexGridGeometry g;
+    g.LabelWidth = kLabelDigits * digit + margins + spacing;
+    const HexTableModel model;
+    const QString lastHeader = model.headerData(kHexColumnCount - 2, Qt::Horizontal).toString();
+    const int header = m.horizontalAdvance(lastHeader) + 2 * headerMargin + 1;
+    g.ByteWidth = std::max(kByteDigits * digit + margins + spacing, header);
+    g.TextWidth = kTextChars * WidestOf(m, PrintableChars()) + margins + spacing;
+    g.RowHeight = m.height() + 4;
+    return g;
+}
+
+void ApplyHexGridGeometry(QTableView &view) {
+    view.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const QStyle &style = *view.style();
+    // A cell's text stands inside the focus frame's margin and one pixel more.
+    const int cellMargin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    const int headerMargin = style.pixelMetric(QStyle::PM_HeaderMargin, nullptr, view.horizontalHeader());
+    const THexGridGeometry g = HexGridGeometry(view.font(), cellMargin, headerMargin);
+    QHeaderView &columns = *view.horizontalHeader();
+    columns.setFont(view.font());
+    columns.setDefaultSectionSize(g.ByteWidth);
+    columns.resizeSection(0, g.LabelWidth);
+    columns.resizeSection(kHexColumnCount - 1, g.TextWidth);
+    view.verticalHeader()->setDefaultSectionSize(g.RowHeight);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+int HexViewFullWidth(const QTableView &view) {
+    int columns = 0;
+    for (int c = 0; c < kHexColumnCount; ++c) columns += view.horizontalHeader()->sectionSize(c);
+    const int scrollBar = view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
+    return columns + 2 * view.frameWidth() + scrollBar;
+}
+
+QSize THexView::sizeHint() const { return {HexViewFullWidth(*this), QTableView::sizeHint().height()}; }
+
+}  // namespace quenby
