@@ -224,6 +224,9 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // FormKeyPress for a key that reached `target`, the focused control; true when the control
+    // must not get the key after all.
+    bool PreviewKey(QWidget &target, int key);
     void ConnectProgCommands();
     void RunCommand(TProgCommand command);
 

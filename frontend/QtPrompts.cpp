@@ -59,8 +59,16 @@ QString TQtPrompts::OpenFileName(const TFileDialog &dialog) { return RunFileDial
 QString TQtPrompts::SaveFileName(const TFileDialog &dialog) { return RunFileDialog(dialog, QFileDialog::AcceptSave); }
 
 QString TQtPrompts::RunFileDialog(const TFileDialog &spec, int acceptMode) {
-    QFileDialog dialog(parent_, spec.Title, spec.Dir, spec.Filter);
-    const bool save = acceptMode == QFileDialog::AcceptSave;
+    QFileDialog dialog(parent_);
+    SetUpFileDialog(dialog, spec, acceptMode == QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void SetUpFileDialog(QFileDialog &dialog, const TFileDialog &spec, bool save) {
+    dialog.setWindowTitle(spec.Title);
+    dialog.setDirectory(spec.Dir);
+    dialog.setNameFilter(spec.Filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The captions already name their patterns; the patterns in case-blind form stay unseen.
@@ -70,8 +78,6 @@ QString TQtPrompts::RunFileDialog(const TFileDialog &spec, int acceptMode) {
     // An open dialog would add the suffix to a file without one and then not find it, and such a
     // file loads as a raw image; only a saved name gets it.
     if (save) dialog.setDefaultSuffix(DefaultSuffixOf(spec.DefaultExt));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
 }
 
 }  // namespace quenby

@@ -7,7 +7,12 @@
 
 #include "link/Prompts.h"
 
+class QFileDialog;
+
 namespace quenby {
+
+// Sets `dialog` up as `spec` describes, for saving or for opening an existing file.
+void SetUpFileDialog(QFileDialog &dialog, const TFileDialog &spec, bool save);
 
 class TQtPrompts final : public IPrompts {
 public:
