@@ -41,14 +41,13 @@ THexGridGeometry HexGridGeometry(const QFont &font, int cellMargin, int headerMa
     const int digit = WidestOf(m, u"0123456789ABCDEFx");
     // The cell margins on both sides and the grid line keep neighbouring texts apart.
     const int margins = 2 * cellMargin + 1;
-    const int spacing = m.averageCharWidth() / 2;
     THexGridGeometry g;
-    g.LabelWidth = kLabelDigits * digit + margins + spacing;
+    g.LabelWidth = kLabelDigits * digit + margins;
     const HexTableModel model;
     const QString lastHeader = model.headerData(kHexColumnCount - 2, Qt::Horizontal).toString();
-    const int header = m.horizontalAdvance(lastHeader) + 2 * headerMargin + 1;
-    g.ByteWidth = std::max(kByteDigits * digit + margins + spacing, header);
-    g.TextWidth = kTextChars * WidestOf(m, PrintableChars()) + margins + spacing;
+    const int header = m.horizontalAdvance(lastHeader) + std::max(margins, 2 * headerMargin + 1);
+    g.ByteWidth = std::max(kByteDigits * digit + margins, header);
+    g.TextWidth = kTextChars * WidestOf(m, PrintableChars()) + margins;
     g.RowHeight = m.height() + 4;
     return g;
 }
@@ -67,15 +66,18 @@ void ApplyHexGridGeometry(QTableView &view) {
     columns.resizeSection(kHexColumnCount - 1, g.TextWidth);
     view.verticalHeader()->setDefaultSectionSize(g.RowHeight);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (auto *hex = dynamic_cast<THexView *>(&view)) hex->SetColumnsWidth(g.ColumnsWidth());
 }
 
-int HexViewFullWidth(const QTableView &view) {
-    int columns = 0;
-    for (int c = 0; c < kHexColumnCount; ++c) columns += view.horizontalHeader()->sectionSize(c);
-    const int scrollBar = view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
-    return columns + 2 * view.frameWidth() + scrollBar;
+void THexView::SetColumnsWidth(int width) {
+    columnsWidth_ = width;
+    updateGeometry();
 }
 
-QSize THexView::sizeHint() const { return {HexViewFullWidth(*this), QTableView::sizeHint().height()}; }
+QSize THexView::sizeHint() const {
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return {columnsWidth_ + 2 * frameWidth() + scrollBar, QTableView::sizeHint().height()};
+}
+
 
 }  // namespace quenby

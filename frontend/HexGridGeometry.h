@@ -22,18 +22,19 @@ struct THexGridGeometry {
 // cell's text and `headerMargin` on each side of a header's.
 THexGridGeometry HexGridGeometry(const QFont &font, int cellMargin, int headerMargin);
 
-// A hex view that asks for the width of all its columns.
+// A hex view that asks for the width of all its columns (with its frame and a vertical scroll
+// bar), as ApplyHexGridGeometry last set them.
 class THexView final : public QTableView {
 public:
     using QTableView::QTableView;
+    void SetColumnsWidth(int width);
     QSize sizeHint() const override;
+
+private:
+    int columnsWidth_ = 0;
 };
 
 // Gives `view` a fixed-pitch font and the geometry for it.
 void ApplyHexGridGeometry(QTableView &view);
-
-// The width `view` needs to show every column without scrolling sideways (its frame and a
-// vertical scroll bar included).
-int HexViewFullWidth(const QTableView &view);
 
 }  // namespace quenby

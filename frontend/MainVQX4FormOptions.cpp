@@ -240,16 +240,18 @@ void BuildChipSetupPage(QWidget &page, TMainVQX4Form &f) {
     auto *panel = new QWidget(scroll);
     auto *options = new QGridLayout(panel);
     options->setContentsMargins(0, 0, 0, 0);
+    // The protection group across the top; below it the interface and run options beside the
+    // serial numbers.
+    options->addWidget(BuildProtectionGroup(*panel, f), 0, 0, 1, 2, Qt::AlignLeft);
     auto *left = new QVBoxLayout;
-    left->addWidget(BuildProtectionGroup(*panel, f));
     left->addWidget(BuildInterfaceGroup(*panel, f));
+    left->addWidget(BuildRunGroup(*panel, f));
     left->addStretch(1);
     auto *right = new QVBoxLayout;
-    right->addWidget(BuildRunGroup(*panel, f));
     right->addWidget(BuildSerialGroup(*panel, f));
     right->addStretch(1);
-    options->addLayout(left, 0, 0);
-    options->addLayout(right, 0, 1);
+    options->addLayout(left, 1, 0);
+    options->addLayout(right, 1, 1);
     scroll->setWidget(panel);
     scroll->setWidgetResizable(true);
     // Sideways the panel always shows whole; only a low page scrolls.
