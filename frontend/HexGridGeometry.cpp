@@ -17,11 +17,14 @@ constexpr int kLabelDigits = 10;  // "0x" and eight digits
 constexpr int kByteDigits = 2;
 constexpr int kTextChars = 16;
 
-// The widest advance among `chars`, so that any text of them fits whatever the font's pitch.
-int WidestOf(const QFontMetrics &m, QStringView chars) {
-    int widest = 0;
-    for (QChar c : chars) widest = std::max(widest, m.horizontalAdvance(c));
-    return widest;
+// `count` times the widest of `chars`, measured as one text: advances of a fractional pitch add
+// up to more than their rounded single widths.
+int WidestRun(const QFontMetrics &m, QStringView chars, int count) {
+    QChar widest = chars.front();
+    for (QChar c : chars) {
+        if (m.horizontalAdvance(c) > m.horizontalAdvance(widest)) widest = c;
+    }
+    return m.horizontalAdvance(QString(count, widest)) + 1;
 }
 
 QString PrintableChars() {
@@ -38,16 +41,16 @@ int THexGridGeometry::ColumnsWidth() const {
 
 THexGridGeometry HexGridGeometry(const QFont &font, int cellMargin, int headerMargin) {
     const QFontMetrics m(font);
-    const int digit = WidestOf(m, u"0123456789ABCDEFx");
+    constexpr QStringView kDigits = u"0123456789ABCDEF";
     // The cell margins on both sides and the grid line keep neighbouring texts apart.
     const int margins = 2 * cellMargin + 1;
     THexGridGeometry g;
-    g.LabelWidth = kLabelDigits * digit + margins;
+    g.LabelWidth = m.horizontalAdvance(QStringLiteral("0x")) + WidestRun(m, kDigits, kLabelDigits - 2) + margins;
     const HexTableModel model;
     const QString lastHeader = model.headerData(kHexColumnCount - 2, Qt::Horizontal).toString();
     const int header = m.horizontalAdvance(lastHeader) + std::max(margins, 2 * headerMargin + 1);
-    g.ByteWidth = std::max(kByteDigits * digit + margins, header);
-    g.TextWidth = kTextChars * WidestOf(m, PrintableChars()) + margins;
+    g.ByteWidth = std::max(WidestRun(m, kDigits, kByteDigits) + margins, header);
+    g.TextWidth = WidestRun(m, PrintableChars(), kTextChars) + margins;
     g.RowHeight = m.height() + 4;
     return g;
 }

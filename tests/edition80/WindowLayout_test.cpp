@@ -167,16 +167,21 @@ protected:
             SCOPED_TRACE(view->objectName().toStdString());
             const QFontMetrics m(view->font());
             const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-            int digit = 0, printable = 0;
-            for (QChar c : QStringLiteral("0123456789ABCDEF")) digit = std::max(digit, m.horizontalAdvance(c));
-            for (char16_t c = 0x20; c < 0x7F; ++c) printable = std::max(printable, m.horizontalAdvance(QChar(c)));
-            EXPECT_GE(view->columnWidth(0), m.horizontalAdvance(QStringLiteral("0x")) + 8 * digit + margins);
+            // Measured as whole texts, as the cell elides them.
+            int label = 0, byte = 0, text = 0;
+            for (QChar c : QStringLiteral("0123456789ABCDEF")) {
+                label = std::max(label, m.horizontalAdvance(QStringLiteral("0x") + QString(8, c)));
+                byte = std::max(byte, m.horizontalAdvance(QString(2, c)));
+            }
+            for (char16_t c = 0x20; c < 0x7F; ++c) text = std::max(text, m.horizontalAdvance(QString(16, QChar(c))));
+            const int grid = view->showGrid() ? 1 : 0;
+            EXPECT_GE(view->columnWidth(0), label + margins + grid);
             for (int c = 1; c < kHexColumnCount - 1; ++c) {
                 const QString header = view->model()->headerData(c, Qt::Horizontal).toString();
-                EXPECT_GE(view->columnWidth(c), 2 * digit + margins) << "byte column " << c;
+                EXPECT_GE(view->columnWidth(c), byte + margins + grid) << "byte column " << c;
                 EXPECT_GE(view->columnWidth(c), m.horizontalAdvance(header) + margins) << "header " << c;
             }
-            EXPECT_GE(view->columnWidth(kHexColumnCount - 1), 16 * printable + margins);
+            EXPECT_GE(view->columnWidth(kHexColumnCount - 1), text + margins + grid);
             EXPECT_NE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
             if (!allInView) continue;
             F().ViewPageCtrl->setTabVisible(F().ViewPageCtrl->indexOf(view->parentWidget()), true);
