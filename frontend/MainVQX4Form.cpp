@@ -302,9 +302,11 @@ void BuildMainVQX4Form(QMainWindow &window, TMainVQX4Form &form) {
 }
 
 QSize DefaultMainWindowSize(const QMainWindow &window, const QRect &available) {
-    // A screen of 1280x1024 keeps room for its panels and the window's frame.
+    // A screen of 1280x1024 keeps room for its panels and the window's frame. The whole width
+    // goes to the window, so that captions set at start-up still leave the hex view its columns.
     constexpr QSize kLargestDefault(1280, 960);
-    QSize size = window.sizeHint().expandedTo(window.minimumSizeHint()).boundedTo(kLargestDefault);
+    QSize size(kLargestDefault.width(), window.sizeHint().expandedTo(window.minimumSizeHint()).height());
+    size = size.boundedTo(kLargestDefault);
     if (!available.isEmpty()) size = size.boundedTo(available.size());
     return size;
 }

@@ -214,8 +214,8 @@ struct TMainVQX4Form {
 // with the option panel, status bar, timers, serial components) and fills `form`.
 void BuildMainVQX4Form(QMainWindow &window, TMainVQX4Form &form);
 
-// The size the window first shows at: what its controls ask for, within 1280x960 and within
-// `available` (the screen's room for windows; empty when unknown).
+// The size the window first shows at: 1280 wide and as high as its controls ask, within 1280x960
+// and within `available` (the screen's room for windows; empty when unknown).
 QSize DefaultMainWindowSize(const QMainWindow &window, const QRect &available);
 
 // One named control and its design caption. `caption` is what the control shows: a button's,

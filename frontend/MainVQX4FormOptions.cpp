@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -229,14 +230,41 @@ QGroupBox *BuildSerialGroup(QWidget &parent, TMainVQX4Form &f) {
     return group;
 }
 
+// Holds the option panel at its full width, also when run-time captions widen it; only a low page
+// scrolls it.
+class TOptionScroll final : public QScrollArea {
+public:
+    explicit TOptionScroll(QWidget *parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+    void Hold(QWidget *panel) {
+        setWidget(panel);
+        setWidgetResizable(true);
+        panel->installEventFilter(this);
+        FitWidth();
+    }
+
+protected:
+    // Installed on the panel: a changed caption asks it for a new layout.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::LayoutRequest) FitWidth();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void FitWidth() {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        setMinimumWidth(widget()->sizeHint().width() + bar);
+    }
+};
+
 // The option panel scrolls where the page is lower than the panel; the flash grid takes the rest
 // of the width.
 void BuildChipSetupPage(QWidget &page, TMainVQX4Form &f) {
     auto *row = new QHBoxLayout(&page);
     row->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
-    auto *scroll = new QScrollArea(&page);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *scroll = new TOptionScroll(&page);
     auto *panel = new QWidget(scroll);
     auto *options = new QGridLayout(panel);
     options->setContentsMargins(0, 0, 0, 0);
@@ -252,12 +280,7 @@ void BuildChipSetupPage(QWidget &page, TMainVQX4Form &f) {
     right->addStretch(1);
     options->addLayout(left, 1, 0);
     options->addLayout(right, 1, 1);
-    scroll->setWidget(panel);
-    scroll->setWidgetResizable(true);
-    // Sideways the panel always shows whole; only a low page scrolls.
-    const int scrollBar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
-    scroll->setMinimumWidth(panel->sizeHint().width() + scrollBar);
-    scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    scroll->Hold(panel);
     row->addWidget(scroll);
     f.HexViewer = NewGridView(&page, "HexViewer");
     row->addWidget(f.HexViewer, 1);

@@ -195,6 +195,24 @@ protected:
         F().ViewPageCtrl->setCurrentWidget(F().TabSheetChip);
     }
 
+    // At the default size nothing needs scrolling sideways: the option panel and the hex views
+    // show their full width.
+    void ExpectNoSidewaysScrolling() {
+        for (QAbstractScrollArea *area : window->findChildren<QAbstractScrollArea *>()) {
+            if (!area->isVisibleTo(window.get())) continue;
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                << area->metaObject()->className() << " " << area->objectName().toStdString();
+        }
+    }
+
+    // The sizes the closing note of a layout change quotes.
+    void PrintFigures(int ports) {
+        const QSize smallest = window->minimumSizeHint();
+        std::printf("[ figures  ] %s, %d ports: first shown %dx%d, smallest %dx%d\n",
+                    GetParam() == TEditionKind::V80 ? "8.0" : "8.2", ports, firstShown.width(), firstShown.height(),
+                    smallest.width(), smallest.height());
+    }
+
     void CheckEveryChipAt(QSize size, bool defaultSize) {
         for (const char *chip : kLayoutChips) {
             SCOPED_TRACE(chip);
@@ -205,6 +223,7 @@ protected:
             ExpectNoTextCut();
             ExpectEveryControlReachable();
             ExpectHexColumnsHoldTheirText(defaultSize);
+            if (defaultSize) ExpectNoSidewaysScrolling();
         }
     }
 
@@ -219,9 +238,7 @@ TEST_P(WindowLayout, FitsTheScreenWithTwelvePorts) {
     const QSize smallest = window->minimumSizeHint();
     EXPECT_LE(smallest.width(), kSmallScreen.width());
     EXPECT_LE(smallest.height(), kSmallScreen.height());
-    std::printf("[ figures  ] %s, 12 ports: first shown %dx%d, smallest %dx%d\n",
-                GetParam() == TEditionKind::V80 ? "8.0" : "8.2", firstShown.width(), firstShown.height(),
-                smallest.width(), smallest.height());
+    PrintFigures(12);
     CheckEveryChipAt(firstShown, true);
     CheckEveryChipAt(kSmallScreen, false);
 }
@@ -231,6 +248,7 @@ TEST_P(WindowLayout, FitsTheScreenWithOnePort) {
     EXPECT_LE(firstShown.width(), kLargestFirstShown.width());
     EXPECT_LE(firstShown.height(), kLargestFirstShown.height());
     EXPECT_FALSE(F().Gauge2->isVisibleTo(window.get()));
+    PrintFigures(1);
     CheckEveryChipAt(firstShown, true);
     CheckEveryChipAt(kSmallScreen, false);
 }
