@@ -447,6 +447,64 @@ TEST_F(ProjectFile, DecodeReadsTheBlockAsOftenAsAsked) {
     }
 }
 
+// Every decoded field from a block whose bytes all differ: a field read one byte off, or two
+// fields read into each other's place, shows.
+TEST_F(ProjectFile, DecodeTakesEveryFieldFromItsOwnBytes) {
+    for (std::size_t i = 0; i < gPrjBlockBuf.size(); ++i) gPrjBlockBuf[i] = static_cast<std::uint8_t>(i + 0x11);
+    const auto u8 = [](std::size_t at) -> std::uint32_t { return gPrjBlockBuf[at]; };
+    const auto le16 = [](std::size_t at) -> std::uint32_t { return GetLe16(&gPrjBlockBuf[at]); };
+    const auto le32 = [](std::size_t at) -> std::uint32_t { return GetLe32(&gPrjBlockBuf[at]); };
+    DecodeProjectBlock();
+    const struct {
+        const char *Name;
+        std::uint32_t Got, Want;
+    } fields[] = {
+        {"gChipFamily", gChipFamily, u8(5)},
+        {"gChipSeries", gChipSeries, u8(6)},
+        {"gChipSubType", gChipSubType, u8(7)},
+        {"gAutoDetect", gAutoDetect, u8(9)},
+        {"gFlashSizeKB", gFlashSizeKB, le16(14)},
+        {"gNvmSize", gNvmSize, le16(16)},
+        {"gFlashPageSize", gFlashPageSize, le16(18)},
+        {"gControlFlags", gControlFlags, u8(20)},
+        {"gWriteAreaFlags", gWriteAreaFlags, u8(21)},
+        {"gOpFlags", gOpFlags, u8(22)},
+        {"gPowerFlags", gPowerFlags, u8(23)},
+        {"gLockWord", gLockWord, le16(24)},
+        {"gUicrPselReset0", gUicrPselReset0, u8(26)},
+        {"gUicrPselReset1", gUicrPselReset1, u8(27)},
+        {"gUicrNfcPins", gUicrNfcPins, u8(29)},
+        {"gPageCount", gPageCount, le16(30)},
+        {"gFlashCrc", gFlashCrc, le16(36)},
+        {"gFlashAcc", gFlashAcc, le16(38)},
+        {"gCfgCrc", gCfgCrc, le16(40)},
+        {"gCfgAcc", gCfgAcc, le16(42)},
+        {"gDataCrc32Lo", gDataCrc32Lo, le16(44)},
+        {"gDataCrc32Hi", gDataCrc32Hi, le16(46)},
+        {"gAuxCrc", gAuxCrc, le16(48)},
+        {"gAuxAcc", gAuxAcc, le16(50)},
+        {"gSettingsByte48", gSettingsByte48, u8(52)},
+        {"gSettingsByte49", gSettingsByte49, u8(53)},
+        {"gCcfgCrc32", gCcfgCrc32, le16(56) | le16(66) << 16},
+        {"gChipInTime", gChipInTime, u8(58)},
+        {"gChipOffTime", gChipOffTime, u8(59)},
+        {"gPowerStableTime", gPowerStableTime, u8(60)},
+        {"gSclkCode", gSclkCode, u8(61)},
+        {"gUicrOptFlags", gUicrOptFlags, u8(62)},
+        {"gUicrRegOut0", gUicrRegOut0, u8(63)},
+        {"gFamilyParam", gFamilyParam, le16(64)},
+        {"gSnMode", gSnMode, u8(84)},
+        {"gSnLength", gSnLength, u8(85)},
+        {"gSnAdvance", gSnAdvance, le16(86)},
+        {"gSnAddress", gSnAddress, le32(88)},
+        {"gSnValue", gSnValue, le32(92)},
+        {"gSnMax", gSnMax, le32(96)},
+        {"gNumCtrlOn", gNumCtrlOn, u8(100)},
+        {"gNumCtrlLimit", static_cast<std::uint32_t>(gNumCtrlLimit), le32(102)},
+    };
+    for (const auto &f : fields) EXPECT_EQ(f.Got, f.Want) << f.Name;
+}
+
 // Small saves as seeds for the project-file fuzz target; QUENBY_PROJECT_SEEDS names the folder
 // to keep them in (fuzz/make-corpus.sh), else they go to the test's own folder.
 TEST_F(ProjectFile, SmallSavesLoadBackAsFuzzSeeds) {

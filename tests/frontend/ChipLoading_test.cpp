@@ -153,6 +153,10 @@ TEST(ChipLoadingDispatch, PicksTheLoaderByChipAndExtension) {
         {'#', 0x70, 0, "fw.bin", TObjLoader::Bin, 0x8000},
         {'#', 0x70, 0, "fw.hex", TObjLoader::Hex, 0},
         {'#', 0x60, 0, "fw.bin", TObjLoader::Bin, 0},
+        // CC13xx/CC26xx sub-types reach past 0x20: only an MXD part reads the MXD layout.
+        {'#', 0x60, 67, "fw.hex", TObjLoader::Hex, 0},
+        {'#', 0x60, 75, "fw.s19", TObjLoader::S19, 0},
+        {'$', 0x90, 0x20, "img.hex", TObjLoader::Hex, 0},
     };
     for (const Case &c : cases) {
         const TLoaderChoice got =
@@ -371,6 +375,32 @@ TEST_F(ChipLoadingTest, AfterLoadFixesOfEachFamily) {
     EXPECT_EQ(gConfigBuf[0x802], 0x3C);
 }
 
+// A CC13xx part whose sub-type is past the MXD file sub-types reads its HEX file as Intel HEX.
+TEST_F(ChipLoadingTest, Cc13xxHexFileLoadsAsIntelHex) {
+    Choose("CC1310F32RGZ");
+    ASSERT_GE(gChipSubType, 0x20);
+    Load(WriteHex("cc13.hex", {HexRecord(0x0100, 0, {0x12, 0x34})}));
+    EXPECT_EQ(gFileLoaded, 1);
+    EXPECT_TRUE(ImageHolds(0x100, {0x12, 0x34}));
+    EXPECT_EQ(gFileStartAddr, 0x100u);
+    EXPECT_EQ(log.Lines().filter("HEX Version").size(), 0);
+    EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.Texts().join('|').toStdString();
+}
+
+// A one-time-programmable Nordic part programs only the 4 KB blocks that hold data.
+TEST_F(ChipLoadingTest, OtpPartFlashFitsTheLoadedData) {
+    Choose("NRF24LE1-Oxxxx (OTP)");
+    ASSERT_EQ(gFlashSizeKB, 16);
+    Load(WriteHex("otp.hex", {HexRecord(0x0000, 0, {1, 2}), HexRecord(0x1800, 0, {3})}));
+    EXPECT_EQ(gFlashSizeKB, 8);
+    EXPECT_EQ(gFlashEnd, 0x1FFFu);
+    EXPECT_EQ(gDataRangeEnd, 0x1FFFu);
+    Choose("NRF24LE1-F16xx (Flash)");  // the flash part keeps its catalogue size
+    Load(WriteHex("flash.hex", {HexRecord(0x0000, 0, {1, 2})}));
+    EXPECT_EQ(gFlashSizeKB, 16);
+    EXPECT_EQ(gFlashEnd, 0x3FFFu);
+}
+
 // ---- Files that cannot be loaded ------------------------------------------------------------
 
 class ChipLoadingBadInput : public ChipLoadingTest {
@@ -501,6 +531,7 @@ TEST_F(ChipLoadingTest, MxdFilesOfBothLayoutsLoadAndLayoutAGetsItsHeader) {
     Load(WriteHex("b.hex", {HexRecord(0x0000, 4, {0x00, 0x01}), HexRecord(0x8800, 0, {0x11, 0x22})}));
     EXPECT_EQ(gFileLoaded, 1);
     EXPECT_EQ(log.Lines().filter("> MXD2657xx HEX Version B!").size(), 1);
+    EXPECT_FALSE(prompts.Texts().contains("The file holds no data!"));
     EXPECT_TRUE(ImageHolds(0x4800, {0x11, 0x22}));
 
     // Layout A: 1024 + 32 bytes counted from 0x20002000 on.
@@ -511,6 +542,7 @@ TEST_F(ChipLoadingTest, MxdFilesOfBothLayoutsLoadAndLayoutAGetsItsHeader) {
     Load(WriteHex("a.hex", lines));
     EXPECT_EQ(gFileLoaded, 1);
     EXPECT_EQ(log.Lines().filter("> MXD2657xx HEX Version A!").size(), 1);
+    EXPECT_FALSE(prompts.Texts().contains("The file holds no data!"));
     EXPECT_EQ(gImageBuf[0x38008], 0xF0);  // the header's fixed tail
     EXPECT_EQ(gConfigBuf[0], 32);         // the data length behind the header's kilobyte
 }

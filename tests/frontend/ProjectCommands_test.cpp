@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <algorithm>
@@ -286,6 +287,10 @@ TEST_F(ProjectCommandsTest, ProtectionBoxesFollowTheProjectValuesOfEachFamily) {
         {'#', 0x20, 0xFFFF, 0x00, 0x01, 0xFF, 0xFF, false, true, n, n, n, n},
         {'#', 0x10, 0xFFFF, 0x00, 0xFE, 0xFF, 0xFF, true, false, n, n, n, n},
         {'#', 0x30, 0xFFFF, 0x00, 0x00, 0x00, 0x7F, true, true, n, n, n, n},
+        // Either side of 0x30 the option byte and the lock row disagree: each series reads its own.
+        {'#', 0x30, 0xFFFF, 0x00, 0xFF, 0x00, 0x7F, true, true, n, n, n, n},
+        {'#', 0x2F, 0xFFFF, 0x00, 0xFF, 0x00, 0x7F, false, false, n, n, n, n},
+        {'#', 0x2F, 0xFFFF, 0x00, 0x00, 0xFF, 0xFF, true, true, n, n, n, n},
         {'#', 0x5F, 0xFFFF, 0x00, 0x00, 0x01, 0x80, false, false, n, n, n, n},
         {'#', 0x60, 0x8001, 0x03, 0x00, 0x00, 0x00, n, n, n, n, n, n},
         {'#', 0x80, 0x8001, 0x03, 0x00, 0x00, 0x00, n, n, n, n, n, n},
@@ -344,6 +349,54 @@ TEST_F(ProjectCommandsTest, TimingAndInterfaceControlsFollowTheProjectValues) {
     EXPECT_EQ(ProjectControlsFromModel(false).CheckBoxNVM, true);
     gPrjOptFlagsA = 0x80;
     EXPECT_EQ(ProjectControlsFromModel(false).CheckBoxNVM, false);
+}
+
+// One flag bit at a time: each shows in its own box and in no other.
+TEST_F(ProjectCommandsTest, EachFlagBitShowsInItsOwnBox) {
+    struct TCase {
+        std::uint8_t control, op, power;
+        const char *box;  // the one box the bit ticks ("ShutPow" is the one it clears)
+    };
+    const TCase cases[] = {
+        {0x80, 0, 0, "Delay"},  {0x40, 0, 0, "BLDrv"},   {0x20, 0, 0, "SNxOTP"},  {0x10, 0, 0, "SNOrder"},
+        {0, 0x01, 0, "NotBlk"}, {0, 0, 0x04, "StrChip"}, {0, 0, 0x01, "ShutPow"}, {0, 0x04, 0x02, ""},
+    };
+    for (const TCase &c : cases) {
+        gChipFamily = '#', gChipSeries = 0x20;
+        gControlFlags = c.control, gOpFlags = c.op, gPowerFlags = c.power;
+        const TProjectControls got = ProjectControlsFromModel(false);
+        const std::map<std::string, bool> boxes = {
+            {"Delay", got.ChkBoxDelay},      {"BLDrv", got.ChkBoxBLDrv},   {"SNxOTP", got.ChkBoxSNxOTP},
+            {"SNOrder", got.SNOrderChk},     {"NotBlk", got.ChkBoxNotBlk}, {"StrChip", got.ChkBoxStrChip},
+            {"ShutPow", !got.ChkBoxShutPow},
+        };
+        for (const auto &[name, on] : boxes) EXPECT_EQ(on, name == c.box) << c.box << ": " << name;
+    }
+}
+
+// The open logs the file facts between two one-space lines, as a load by hand does.
+TEST_F(ProjectCommandsTest, OpenLogsTheFileFactsBetweenTwoSpaceLines) {
+    Choose("NRF52832-QFAA");
+    FillImage(0x2000, 0x300);
+    gFileLoaded = 1;
+    gFileStartAddr = 0x2000;
+    gFileEndAddr = 0x22FF;
+    gFileAcc32 = 0x0001A2B3;
+    Save();
+    gFileStartAddr = gFileEndAddr = gFileAcc32 = 0;
+    log.Clear();
+    Open();
+    const QStringList lines = log.Lines();
+    const auto first = std::find(lines.begin(), lines.end(), QStringLiteral(" "));
+    ASSERT_NE(first, lines.end()) << lines.join('\n').toStdString();
+    ASSERT_GE(lines.end() - first, 5);
+    QStringList facts(first, first + 5);
+    static const QRegularExpression stamp(QStringLiteral("^> [0-9:]+ "));
+    for (QString &line : facts) line.replace(stamp, QStringLiteral("> "));
+    EXPECT_EQ(facts, QStringList({" ", "> File Start Address = 0x002000.", "> File End Address   = 0x0022FF.",
+                                  "> Open File ACC32 CheckSum = 0x0001A2B3.", " "}))
+        << facts.join('|').toStdString();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), QStringLiteral(" ")), 2);
 }
 
 TEST_F(ProjectCommandsTest, SerialNumberFieldsFollowTheProjectMode) {
