@@ -13,6 +13,7 @@ TDesignGroup::TDesignGroup(QSize designSize, QWidget *parent) : QGroupBox(parent
 void TDesignGroup::AddSlot(QWidget *widget, QRect design) {
     slots_.push_back({widget, design});
     Fit();
+    setFixedSize(sizeHint());
 }
 
 TDesignGroup::TSlot *TDesignGroup::SlotOf(QWidget &widget) {
@@ -30,16 +31,17 @@ void TDesignGroup::MoveTo(QWidget &widget, std::optional<int> left, std::optiona
 }
 
 void TDesignGroup::Fit() {
+    const double wasX = scaleX_, wasY = scaleY_;
     for (const TSlot &slot : slots_) {
         // Whole text sideways; upright, a line of text with a little room (buttons ask for more
         // than they need).
         const int textHeight = slot.Widget->fontMetrics().height() + 4;
-        scaleX_ = std::max(scaleX_, static_cast<double>(slot.Widget->sizeHint().width()) / slot.Design.width());
+        scaleX_ =
+            std::max(scaleX_, static_cast<double>(slot.Widget->sizeHint().width()) / slot.Design.width());
         scaleY_ = std::max(scaleY_, static_cast<double>(textHeight) / slot.Design.height());
     }
     PlaceAll();
-    updateGeometry();
-    setFixedSize(sizeHint());
+    if (scaleX_ != wasX || scaleY_ != wasY) setFixedSize(sizeHint());
 }
 
 void TDesignGroup::PlaceAll() {

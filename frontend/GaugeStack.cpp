@@ -44,7 +44,8 @@ QSize TGaugeStack::minimumSizeHint() const {
 
 int TGaugeStack::MinimumMemoHeight() const {
     if (!memo_) return 0;
-    const int frame = memo_->frameWidth() * 2 + memo_->contentsMargins().top() + memo_->contentsMargins().bottom();
+    const int frame =
+        memo_->frameWidth() * 2 + memo_->contentsMargins().top() + memo_->contentsMargins().bottom();
     return memo_->fontMetrics().lineSpacing() * kMinimumMemoLines + frame + 8;
 }
 

@@ -45,7 +45,8 @@ THexGridGeometry HexGridGeometry(const QFont &font, int cellMargin, int headerMa
     // The cell margins on both sides and the grid line keep neighbouring texts apart.
     const int margins = 2 * cellMargin + 1;
     THexGridGeometry g;
-    g.LabelWidth = m.horizontalAdvance(QStringLiteral("0x")) + WidestRun(m, kDigits, kLabelDigits - 2) + margins;
+    g.LabelWidth =
+        m.horizontalAdvance(QStringLiteral("0x")) + WidestRun(m, kDigits, kLabelDigits - 2) + margins;
     const HexTableModel model;
     const QString lastHeader = model.headerData(kHexColumnCount - 2, Qt::Horizontal).toString();
     const int header = m.horizontalAdvance(lastHeader) + std::max(margins, 2 * headerMargin + 1);
@@ -56,23 +57,28 @@ THexGridGeometry HexGridGeometry(const QFont &font, int cellMargin, int headerMa
 }
 
 void ApplyHexGridGeometry(QTableView &view) {
-    view.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Set only what differs: start-up applies the geometry again to views already laid out.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (view.font() != fixed) view.setFont(fixed);
     const QStyle &style = *view.style();
     // A cell's text stands inside the focus frame's margin and one pixel more.
     const int cellMargin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
     const int headerMargin = style.pixelMetric(QStyle::PM_HeaderMargin, nullptr, view.horizontalHeader());
     const THexGridGeometry g = HexGridGeometry(view.font(), cellMargin, headerMargin);
     QHeaderView &columns = *view.horizontalHeader();
-    columns.setFont(view.font());
-    columns.setDefaultSectionSize(g.ByteWidth);
-    columns.resizeSection(0, g.LabelWidth);
-    columns.resizeSection(kHexColumnCount - 1, g.TextWidth);
-    view.verticalHeader()->setDefaultSectionSize(g.RowHeight);
+    if (columns.font() != view.font()) columns.setFont(view.font());
+    if (columns.defaultSectionSize() != g.ByteWidth) columns.setDefaultSectionSize(g.ByteWidth);
+    if (columns.sectionSize(0) != g.LabelWidth) columns.resizeSection(0, g.LabelWidth);
+    if (columns.sectionSize(kHexColumnCount - 1) != g.TextWidth)
+        columns.resizeSection(kHexColumnCount - 1, g.TextWidth);
+    if (view.verticalHeader()->defaultSectionSize() != g.RowHeight)
+        view.verticalHeader()->setDefaultSectionSize(g.RowHeight);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (auto *hex = dynamic_cast<THexView *>(&view)) hex->SetColumnsWidth(g.ColumnsWidth());
 }
 
 void THexView::SetColumnsWidth(int width) {
+    if (width == columnsWidth_) return;
     columnsWidth_ = width;
     updateGeometry();
 }
@@ -81,6 +87,5 @@ QSize THexView::sizeHint() const {
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     return {columnsWidth_ + 2 * frameWidth() + scrollBar, QTableView::sizeHint().height()};
 }
-
 
 }  // namespace quenby

@@ -174,7 +174,8 @@ QGroupBox *BuildChipGroup(QWidget &area, TMainVQX4Form &f) {
     grid->addWidget(f.lbFlashSize, 1, 0, 1, 2);
     // The edit shows its prompt whole; a chip name is shorter.
     const QFontMetrics metrics(f.MCUNameEdit->font());
-    f.MCUNameEdit->setMinimumWidth(metrics.horizontalAdvance(f.MCUNameEdit->text()) + 4 * metrics.averageCharWidth());
+    f.MCUNameEdit->setMinimumWidth(metrics.horizontalAdvance(f.MCUNameEdit->text()) +
+                                   4 * metrics.averageCharWidth());
     return f.GroupBox2;
 }
 

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QGridLayout>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -113,26 +113,30 @@ QGroupBox *BuildProtectionGroup(QWidget &parent, TMainVQX4Form &f) {
     auto *group = new TDesignGroup(QSize(368, 130), &parent);
     TDesignGroup &g = *group;
     constexpr int kLeft = 8, kRight = 192, kWide = 176, kHigh = 20;
-    f.ChkBoxLockBug = g.Place(NewFormCheckBox(group, "ChkBoxLockBug", "Protect all code."), kLeft, 20, kWide, kHigh);
+    f.ChkBoxLockBug =
+        g.Place(NewFormCheckBox(group, "ChkBoxLockBug", "Protect all code."), kLeft, 20, kWide, kHigh);
     f.ChkBoxLockPag =
         g.Place(NewFormCheckBox(group, "ChkBoxLockPag", "Protect code region 0."), kLeft, 42, kWide, kHigh);
-    f.ChkBoxBLDrv = g.Place(NewFormCheckBox(group, "ChkBoxBLDrv", "Use Boot Load Driver."), kLeft, 64, kWide, kHigh);
+    f.ChkBoxBLDrv =
+        g.Place(NewFormCheckBox(group, "ChkBoxBLDrv", "Use Boot Load Driver."), kLeft, 64, kWide, kHigh);
     f.LabelNUPP = g.Place(NewFormLabel(group, "LabelNUPP", "NUPP: "), kLeft, 86, 40, kHigh);
     f.ComBoxNUPP = Named(new QComboBox(group), "ComBoxNUPP");
     for (int i = 0; i < 32; ++i) f.ComBoxNUPP->addItem(QStringLiteral("%1:Protect%2-31").arg(i, -2).arg(i));
     f.ComBoxNUPP->addItem(QStringLiteral("FF:All UnProtected"));
     f.ComBoxNUPP->setCurrentIndex(32);
-    f.ComBoxNUPP->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     g.Place(f.ComBoxNUPP, 50, 84, 134, 22);
-    f.ChkBoxEnWtUICR = g.Place(NewFormCheckBox(group, "ChkBoxEnWtUICR", "Write UICR Data"), kLeft, 106, kWide, kHigh);
-    f.ChkBoxDisHWP =
-        g.Place(NewFormCheckBox(group, "ChkBoxDisHWP", "Disable H/W Protection"), kRight, 20, kWide - 8, kHigh);
-    f.CheckBoxHWD = g.Place(NewFormCheckBox(group, "CheckBoxHWD", "Enable HW Debug"), kRight, 42, kWide - 8, kHigh);
-    f.Btn52xCFG =
-        g.Place(Named(new QPushButton(QStringLiteral("Config UICR"), group), "Btn52xCFG"), kRight, 62, 104, 22);
-    f.ChkBoxErsRST =
-        g.Place(NewFormCheckBox(group, "ChkBoxErsRST", "No PowerDown after Erase"), kRight, 85, kWide - 8, 19);
-    f.CheckBoxNVM = g.Place(NewFormCheckBox(group, "CheckBoxNVM", "Write NVM Data"), kRight, 104, kWide - 8, kHigh);
+    f.ChkBoxEnWtUICR =
+        g.Place(NewFormCheckBox(group, "ChkBoxEnWtUICR", "Write UICR Data"), kLeft, 106, kWide, kHigh);
+    f.ChkBoxDisHWP = g.Place(NewFormCheckBox(group, "ChkBoxDisHWP", "Disable H/W Protection"), kRight, 20,
+                             kWide - 8, kHigh);
+    f.CheckBoxHWD =
+        g.Place(NewFormCheckBox(group, "CheckBoxHWD", "Enable HW Debug"), kRight, 42, kWide - 8, kHigh);
+    f.Btn52xCFG = g.Place(Named(new QPushButton(QStringLiteral("Config UICR"), group), "Btn52xCFG"), kRight,
+                          62, 104, 22);
+    f.ChkBoxErsRST = g.Place(NewFormCheckBox(group, "ChkBoxErsRST", "No PowerDown after Erase"), kRight, 85,
+                             kWide - 8, 19);
+    f.CheckBoxNVM =
+        g.Place(NewFormCheckBox(group, "CheckBoxNVM", "Write NVM Data"), kRight, 104, kWide - 8, kHigh);
     return group;
 }
 
@@ -239,24 +243,27 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
     void Hold(QWidget *panel) {
-        setWidget(panel);
+        // Resizable first: a fixed-size widget would be laid out once here for nothing.
         setWidgetResizable(true);
+        setWidget(panel);
         panel->installEventFilter(this);
-        FitWidth();
     }
 
 protected:
-    // Installed on the panel: a changed caption asks it for a new layout.
+    // Installed on the panel: its first layout and a changed caption ask it for a new layout.
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::LayoutRequest) FitWidth();
         return QScrollArea::eventFilter(watched, event);
     }
+    QSize minimumSizeHint() const override { return {FullWidth(), QScrollArea::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {FullWidth(), QScrollArea::sizeHint().height()}; }
 
 private:
-    void FitWidth() {
+    int FullWidth() const {
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        setMinimumWidth(widget()->sizeHint().width() + bar);
+        return widget()->sizeHint().width() + bar;
     }
+    void FitWidth() { updateGeometry(); }
 };
 
 // The option panel scrolls where the page is lower than the panel; the flash grid takes the rest

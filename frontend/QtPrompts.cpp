@@ -54,9 +54,13 @@ TPromptAnswer TQtPrompts::Ask(TPromptKind kind, const QString &title, const QStr
     return AnswerOf(button);
 }
 
-QString TQtPrompts::OpenFileName(const TFileDialog &dialog) { return RunFileDialog(dialog, QFileDialog::AcceptOpen); }
+QString TQtPrompts::OpenFileName(const TFileDialog &dialog) {
+    return RunFileDialog(dialog, QFileDialog::AcceptOpen);
+}
 
-QString TQtPrompts::SaveFileName(const TFileDialog &dialog) { return RunFileDialog(dialog, QFileDialog::AcceptSave); }
+QString TQtPrompts::SaveFileName(const TFileDialog &dialog) {
+    return RunFileDialog(dialog, QFileDialog::AcceptSave);
+}
 
 QString TQtPrompts::RunFileDialog(const TFileDialog &spec, int acceptMode) {
     QFileDialog dialog(parent_);
@@ -74,7 +78,8 @@ void SetUpFileDialog(QFileDialog &dialog, const TFileDialog &spec, bool save) {
     // The captions already name their patterns; the patterns in case-blind form stay unseen.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList filters = dialog.nameFilters();
-    if (spec.FilterIndex >= 1 && spec.FilterIndex <= filters.size()) dialog.selectNameFilter(filters[spec.FilterIndex - 1]);
+    if (spec.FilterIndex >= 1 && spec.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[spec.FilterIndex - 1]);
     // An open dialog would add the suffix to a file without one and then not find it, and such a
     // file loads as a raw image; only a saved name gets it.
     if (save) dialog.setDefaultSuffix(DefaultSuffixOf(spec.DefaultExt));

@@ -13,9 +13,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -37,10 +37,23 @@ namespace {
 
 // One chip of every option layout, and of every wording the Nordic layout has.
 constexpr const char *kLayoutChips[] = {
-    "NRF51822xxAAxx",  "NRF52832-QFAA",   "NRF5340QKAA",     "NRF24LE1-F16xx (Flash)", "NRF24LE1-Oxxxx (OTP)",
-    "NRF24LU1P-OTP",   "NRF31562xx_OTP",  "nRF31512X-OTP",   "nRF5001",                "CC2530F256",
-    "CC2640R2Fxxx",    "CC2340R52E0RGER", "CC8520xxx",       "PAR2801xx",              "MXD2657xx",
-    "MXD2660xx",       "MXD6210xx",
+    "NRF51822xxAAxx",
+    "NRF52832-QFAA",
+    "NRF5340QKAA",
+    "NRF24LE1-F16xx (Flash)",
+    "NRF24LE1-Oxxxx (OTP)",
+    "NRF24LU1P-OTP",
+    "NRF31562xx_OTP",
+    "nRF31512X-OTP",
+    "nRF5001",
+    "CC2530F256",
+    "CC2640R2Fxxx",
+    "CC2340R52E0RGER",
+    "CC8520xxx",
+    "PAR2801xx",
+    "MXD2657xx",
+    "MXD2660xx",
+    "MXD6210xx",
 };
 
 constexpr QSize kLargestFirstShown(1280, 960);
@@ -80,7 +93,9 @@ QRect TextRoom(QWidget &w) {
         o.initFrom(edit);
         o.lineWidth = edit->hasFrame() ? style.pixelMetric(QStyle::PM_DefaultFrameWidth, &o, edit) : 0;
         const QMargins m = edit->textMargins();
-        return style.subElementRect(QStyle::SE_LineEditContents, &o, edit).marginsRemoved(m).adjusted(2, 0, -2, 0);
+        return style.subElementRect(QStyle::SE_LineEditContents, &o, edit)
+            .marginsRemoved(m)
+            .adjusted(2, 0, -2, 0);
     }
     if (auto *label = qobject_cast<QLabel *>(&w)) {
         const int indent = label->indent() < 0 ? 0 : label->indent();
@@ -166,14 +181,16 @@ protected:
         for (QTableView *view : {F().HexViewer, F().UICR_View, F().NVMView}) {
             SCOPED_TRACE(view->objectName().toStdString());
             const QFontMetrics m(view->font());
-            const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+            const int margins =
+                2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
             // Measured as whole texts, as the cell elides them.
             int label = 0, byte = 0, text = 0;
             for (QChar c : QStringLiteral("0123456789ABCDEF")) {
                 label = std::max(label, m.horizontalAdvance(QStringLiteral("0x") + QString(8, c)));
                 byte = std::max(byte, m.horizontalAdvance(QString(2, c)));
             }
-            for (char16_t c = 0x20; c < 0x7F; ++c) text = std::max(text, m.horizontalAdvance(QString(16, QChar(c))));
+            for (char16_t c = 0x20; c < 0x7F; ++c)
+                text = std::max(text, m.horizontalAdvance(QString(16, QChar(c))));
             const int grid = view->showGrid() ? 1 : 0;
             EXPECT_GE(view->columnWidth(0), label + margins + grid);
             for (int c = 1; c < kHexColumnCount - 1; ++c) {
@@ -190,7 +207,8 @@ protected:
             int columns = 0;
             for (int c = 0; c < kHexColumnCount; ++c) columns += view->columnWidth(c);
             const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-            EXPECT_LE(columns, view->viewport()->width() + (view->verticalScrollBar()->isVisible() ? 0 : -bar));
+            EXPECT_LE(columns,
+                      view->viewport()->width() + (view->verticalScrollBar()->isVisible() ? 0 : -bar));
         }
         F().ViewPageCtrl->setCurrentWidget(F().TabSheetChip);
     }
@@ -209,8 +227,8 @@ protected:
     void PrintFigures(int ports) {
         const QSize smallest = window->minimumSizeHint();
         std::printf("[ figures  ] %s, %d ports: first shown %dx%d, smallest %dx%d\n",
-                    GetParam() == TEditionKind::V80 ? "8.0" : "8.2", ports, firstShown.width(), firstShown.height(),
-                    smallest.width(), smallest.height());
+                    GetParam() == TEditionKind::V80 ? "8.0" : "8.2", ports, firstShown.width(),
+                    firstShown.height(), smallest.width(), smallest.height());
     }
 
     void CheckEveryChipAt(QSize size, bool defaultSize) {

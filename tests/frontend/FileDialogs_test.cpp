@@ -37,10 +37,10 @@ const TDialogCase kDialogs[] = {
     {"Save File", [](TProgrammerVQx &w) { w.FileSaveBtnClick(); }, kBinary, 1, 1, "*.bin"},
     {"Save UICR Data", [](TProgrammerVQx &w) { w.SaveUICRData1Click(); }, kBinary, 1, 1, "*.bin"},
     {"Save NVM Data", [](TProgrammerVQx &w) { w.SaveNVMData1Click(); }, kBinary, 1, 1, "*.bin"},
-    {"Save project", [](TProgrammerVQx &w) { w.SavetoTorvelProject1Click(); }, "All Torvel Project Files(*.TQP)",
-     1, 1, "*.TQP"},
-    {"Load project", [](TProgrammerVQx &w) { w.LoadfromTorvelProject1Click(); }, "All Torvel Project File(*.TQP)", 3,
-     1, "*.TQP"},
+    {"Save project", [](TProgrammerVQx &w) { w.SavetoTorvelProject1Click(); },
+     "All Torvel Project Files(*.TQP)", 1, 1, "*.TQP"},
+    {"Load project", [](TProgrammerVQx &w) { w.LoadfromTorvelProject1Click(); },
+     "All Torvel Project File(*.TQP)", 3, 1, "*.TQP"},
     {"Save log", [](TProgrammerVQx &w) { w.SaveinformationtoFile1Click(); }, "All Log Files", 1, 1, "*.log"},
 };
 
@@ -72,7 +72,8 @@ TEST_F(FileDialogsTest, EveryDialogOpensWithItsFiltersIndexAndDefaultExtension) 
         const TFileDialog &d = prompts.Dialogs().back();
         const QStringList filters = d.Filter.split(QStringLiteral(";;"));
         EXPECT_EQ(filters.size(), c.Filters);
-        EXPECT_TRUE(filters.value(0).startsWith(QString::fromUtf8(c.FirstFilter))) << filters.value(0).toStdString();
+        EXPECT_TRUE(filters.value(0).startsWith(QString::fromUtf8(c.FirstFilter)))
+            << filters.value(0).toStdString();
         EXPECT_EQ(d.FilterIndex, c.FilterIndex);
         EXPECT_EQ(d.DefaultExt, QString::fromLatin1(c.DefaultExt));
     }
@@ -80,8 +81,10 @@ TEST_F(FileDialogsTest, EveryDialogOpensWithItsFiltersIndexAndDefaultExtension) 
 
 TEST(FileDialogs, DefaultSuffixIsTheFirstExtensionNamed) {
     const std::pair<const char *, const char *> cases[] = {
-        {"*.bin", "bin"}, {"*.TQP", "TQP"}, {"*.Hex;*.S1*;*.Bin", "Hex"}, {"*.S1*", ""}, {"", ""}, {"*.*", ""}};
-    for (const auto &[ext, suffix] : cases) EXPECT_EQ(DefaultSuffixOf(QString::fromLatin1(ext)), suffix) << ext;
+        {"*.bin", "bin"}, {"*.TQP", "TQP"}, {"*.Hex;*.S1*;*.Bin", "Hex"},
+        {"*.S1*", ""},    {"", ""},         {"*.*", ""}};
+    for (const auto &[ext, suffix] : cases)
+        EXPECT_EQ(DefaultSuffixOf(QString::fromLatin1(ext)), suffix) << ext;
 }
 
 // The Qt dialog selects the filter asked for, shows only the captions (each names its patterns
@@ -100,7 +103,9 @@ TEST(FileDialogs, QtDialogSelectsTheFilterAndHidesThePatternGroups) {
     EXPECT_TRUE(open.defaultSuffix().isEmpty());
 
     QFileDialog save;
-    SetUpFileDialog(save, {QString(), QStringLiteral("All Binary Files (*.BIN *.bin)"), 1, QStringLiteral("*.bin"), {}}, true);
+    SetUpFileDialog(
+        save, {QString(), QStringLiteral("All Binary Files (*.BIN *.bin)"), 1, QStringLiteral("*.bin"), {}},
+        true);
     EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(save.defaultSuffix(), QStringLiteral("bin"));
 }
