@@ -27,7 +27,8 @@ TLogWindowSave SaveLogWindow() {
     QString name = Prompts().SaveFileName(
         {QString(), QString::fromLatin1(kLogFileFilter), 1, QString::fromLatin1(kLogDefaultExt), QString()});
     if (name.isEmpty()) return TLogWindowSave::Cancelled;
-    if (QFileInfo(name).suffix().isEmpty()) name += u'.' + DefaultSuffixOf(QString::fromLatin1(kLogDefaultExt));
+    if (QFileInfo(name).suffix().isEmpty())
+        name += u'.' + DefaultSuffixOf(QString::fromLatin1(kLogDefaultExt));
     if (SaveLogMemo(name)) return TLogWindowSave::Saved;
     ShowMessage(FormatText(kLogSaveFailedText, name));
     return TLogWindowSave::Failed;

@@ -167,7 +167,8 @@ void UnpackProjectFlags() {
 }
 
 QString ProjectSaveName(const QString &chosen) {
-    return QFileInfo(chosen).suffix().isEmpty() ? chosen + u'.' + DefaultSuffixOf(QString::fromLatin1(kProjectDefaultExt)) : chosen;
+    if (!QFileInfo(chosen).suffix().isEmpty()) return chosen;
+    return chosen + u'.' + DefaultSuffixOf(QString::fromLatin1(kProjectDefaultExt));
 }
 
 TOptionBoxStates TProjectControls::DerivedLockBoxes() const {
@@ -191,9 +192,18 @@ TProjectControls ProjectControlsFromModel(bool writeUicrChecked) {
     return c;
 }
 
+namespace {
+
+// Both project dialogs: the first filter selected, the project extension as the default.
+TFileDialog ProjectDialog(const char *title, const char *filter) {
+    return {QString::fromLatin1(title), QString::fromLatin1(filter), 1, QString::fromLatin1(kProjectDefaultExt),
+            QString()};
+}
+
+}  // namespace
+
 bool SaveProjectCommand(const TProjectHooks &hooks) {
-    const QString chosen = Prompts().SaveFileName({QString::fromLatin1(kSaveTitle), QString::fromLatin1(kProjectSaveFilter),
-                                                   1, QString::fromLatin1(kProjectDefaultExt), QString()});
+    const QString chosen = Prompts().SaveFileName(ProjectDialog(kSaveTitle, kProjectSaveFilter));
     if (chosen.isEmpty()) return false;
     Run(hooks.ApplyOptionsToConfig);
     if (gUicrViewDirty != 0) Run(hooks.ShowUICRGrid);
@@ -236,8 +246,7 @@ bool OpenProjectFile(const QString &fileName, const TProjectHooks &hooks, bool c
 }
 
 bool LoadProjectCommand(const TProjectHooks &hooks) {
-    const QString fileName = Prompts().OpenFileName({QString::fromLatin1(kOpenTitle), QString::fromLatin1(kProjectOpenFilter),
-                                                     1, QString::fromLatin1(kProjectDefaultExt), QString()});
+    const QString fileName = Prompts().OpenFileName(ProjectDialog(kOpenTitle, kProjectOpenFilter));
     if (fileName.isEmpty()) return false;
     return OpenProjectFile(fileName, hooks, true);
 }
