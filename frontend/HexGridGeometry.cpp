@@ -1,12 +1,14 @@
 #include "frontend/HexGridGeometry.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
+#include <optional>
 
 #include "frontend/HexTableModel.h"
 
@@ -18,11 +20,13 @@ constexpr int kByteDigits = 2;
 constexpr int kTextChars = 16;
 
 // `count` times the widest of `chars`, measured as one text: advances of a fractional pitch add
-// up to more than their rounded single widths.
-int WidestRun(const QFontMetrics &m, QStringView chars, int count) {
+// up to more than their rounded single widths. A fixed-pitch font is measured once for all.
+int WidestRun(const QFontMetrics &m, bool fixedPitch, QStringView chars, int count) {
     QChar widest = chars.front();
-    for (QChar c : chars) {
-        if (m.horizontalAdvance(c) > m.horizontalAdvance(widest)) widest = c;
+    if (!fixedPitch) {
+        for (QChar c : chars) {
+            if (m.horizontalAdvance(c) > m.horizontalAdvance(widest)) widest = c;
+        }
     }
     return m.horizontalAdvance(QString(count, widest)) + 1;
 }
@@ -40,19 +44,31 @@ int THexGridGeometry::ColumnsWidth() const {
 }
 
 THexGridGeometry HexGridGeometry(const QFont &font, int cellMargin, int headerMargin) {
+    // Every view asks with the same font and margins, at build and again at start-up.
+    struct TCached {
+        QString FontKey;
+        int CellMargin, HeaderMargin;
+        THexGridGeometry Geometry;
+    };
+    static std::optional<TCached> cached;
+    if (cached && cached->FontKey == font.key() && cached->CellMargin == cellMargin &&
+        cached->HeaderMargin == headerMargin)
+        return cached->Geometry;
     const QFontMetrics m(font);
+    const bool fixed = QFontInfo(font).fixedPitch();
     constexpr QStringView kDigits = u"0123456789ABCDEF";
     // The cell margins on both sides and the grid line keep neighbouring texts apart.
     const int margins = 2 * cellMargin + 1;
     THexGridGeometry g;
     g.LabelWidth =
-        m.horizontalAdvance(QStringLiteral("0x")) + WidestRun(m, kDigits, kLabelDigits - 2) + margins;
+        m.horizontalAdvance(QStringLiteral("0x")) + WidestRun(m, fixed, kDigits, kLabelDigits - 2) + margins;
     const HexTableModel model;
     const QString lastHeader = model.headerData(kHexColumnCount - 2, Qt::Horizontal).toString();
     const int header = m.horizontalAdvance(lastHeader) + std::max(margins, 2 * headerMargin + 1);
-    g.ByteWidth = std::max(WidestRun(m, kDigits, kByteDigits) + margins, header);
-    g.TextWidth = WidestRun(m, PrintableChars(), kTextChars) + margins;
+    g.ByteWidth = std::max(WidestRun(m, fixed, kDigits, kByteDigits) + margins, header);
+    g.TextWidth = WidestRun(m, fixed, PrintableChars(), kTextChars) + margins;
     g.RowHeight = m.height() + 4;
+    cached = TCached{font.key(), cellMargin, headerMargin, g};
     return g;
 }
 

@@ -79,6 +79,8 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     SetEngineWindow(this);
     gBeepHook = &beep_;
     form_.Timer1->start();
+    // Sizes asked for now are the ones the window shows with: polished, styled controls.
+    ensurePolished();
     const QScreen *screen = QGuiApplication::primaryScreen();
     resize(DefaultMainWindowSize(*this, screen ? screen->availableGeometry() : QRect()));
 }
