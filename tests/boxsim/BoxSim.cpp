@@ -137,6 +137,14 @@ TPacket ParsePacket(std::span<const std::uint8_t> b) {
     return p;
 }
 
+std::size_t CountJobReports(const TBoxAnswer &answer) {
+    const auto isReport = [](const std::vector<std::uint8_t> &p) {
+        return p.size() >= 2 && p[0] == 0xFD && p[1] == 0xF0;
+    };
+    return static_cast<std::size_t>(std::count_if(answer.before.begin(), answer.before.end(), isReport) +
+                                    std::count_if(answer.after.begin(), answer.after.end(), isReport));
+}
+
 void ApplyFault(const TFault &f, TApplied &a) {
     switch (f.kind) {
         case TFaultKind::Silence:
@@ -260,6 +268,7 @@ struct TBoxSim::TState {
     TBoxResponder responder;
     std::vector<TArmed> faults;
     std::vector<TPacket> received;
+    std::size_t jobReports = 0;
     std::deque<std::vector<std::uint8_t>> toSend;  // SendPacket/SendRaw, framed
     bool hangUpAsked = false;
     bool hungUp = false;
@@ -326,6 +335,7 @@ void TBoxSim::TState::Handle(std::span<const std::uint8_t> decoded) {
         applied = TakeFaults(packet);
         if (!applied.silence) {
             answer = responder.Answer(packet, config, isCommand ? applied.status : std::nullopt);
+            jobReports += CountJobReports(answer);
         }
         received.push_back(std::move(packet));
     }
@@ -582,6 +592,12 @@ bool TBoxSim::WaitReceived(std::size_t count, std::chrono::milliseconds timeout)
 void TBoxSim::ClearReceived() {
     std::lock_guard lock(state_->mu);
     state_->received.clear();
+    state_->jobReports = 0;
+}
+
+std::size_t TBoxSim::JobReports() const {
+    std::lock_guard lock(state_->mu);
+    return state_->jobReports;
 }
 
 std::size_t TBoxSim::DroppedFrames() const { return state_->dropped; }

@@ -232,6 +232,9 @@ public:
     // The same as (command code, parameter) pairs.
     std::vector<TCommand> Commands() const;
     std::size_t ReceivedCount() const;
+    // Job reports (status packets 0xFD 0xF0) the box has put out in answer to the packets
+    // received since the start or the last ClearReceived(), counted as they are queued.
+    std::size_t JobReports() const;
     // Waits until at least `count` packets were received; false at the deadline. Do not call it
     // on a thread that must run for the host to send (use the host's event loop there).
     bool WaitReceived(std::size_t count, std::chrono::milliseconds timeout) const;

@@ -424,6 +424,7 @@ TEST(BoxSim, ReportsJobsWithStatusAndDataInfoPackets) {
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].bytes, MakeStatusPacket(0x40, 0, 4, 4));
     EXPECT_EQ(StatusOf(frames[1]), kSuccess);
+    EXPECT_EQ(box.JobReports(), 0u);  // progress is no job report
 
     const std::string text = "SN-0001";
     TBytes pid{0xDA,
@@ -453,6 +454,9 @@ TEST(BoxSim, ReportsJobsWithStatusAndDataInfoPackets) {
     EXPECT_EQ(frames[2].bytes, MakeDataInfoPacket(0x48, textBytes));
     EXPECT_EQ(frames[3].bytes, MakeStatusPacket(0xF0, 6, Crc16(textBytes), Sum16(textBytes)));
     EXPECT_EQ(box.Read(TArea::Flash, 0x1000, text.size()), textBytes);
+    EXPECT_EQ(box.JobReports(), 1u);
+    box.ClearReceived();
+    EXPECT_EQ(box.JobReports(), 0u);
 }
 
 TEST(BoxSim, OutlivesTheHostsClosesAndHangsUpOnRequest) {
