@@ -518,9 +518,12 @@ bool RunRound(TSoakRig &rig, int round, std::mt19937 &random, TTotals &t) {
     ++t.HangUps;
     t.HangUpsAfterEnd += pulledEarly ? 1 : 0;
     const bool found = rig.Replug(pulled);
+    if (!found) {
+        std::fprintf(stderr, "round %d: box %d not found again after its re-plug; boxes found: %d\n", round,
+                     pulled + 1, static_cast<int>(gFoundCount));
+        for (const QString &line : gLogMemo->Lines()) std::fprintf(stderr, "    %s\n", qPrintable(line));
+    }
     gLogMemo->Clear();
-    if (!found)
-        std::fprintf(stderr, "round %d: box %d not found again after its re-plug\n", round, pulled + 1);
     return found;
 }
 
