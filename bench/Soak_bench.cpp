@@ -65,8 +65,9 @@ constexpr int kChannels = 12;
 constexpr std::uint16_t kFlashKB = 16;
 constexpr std::size_t kImageLen = kFlashKB * 1024u;
 constexpr auto kRoundDeadline = std::chrono::seconds(60);
-// A busy channel whose box has seen and sent nothing for this long waits for its time-out: the
-// window's reply clock is then ticked by hand instead of waiting seconds of 10 ms ticks.
+// A busy channel whose box has seen and sent nothing for this long, and has nothing on its way,
+// waits for its time-out: the window's reply clock is then ticked by hand instead of waiting
+// seconds of 10 ms ticks.
 constexpr auto kStallBeforeTicking = std::chrono::milliseconds(150);
 // How long the job reports may take after the last channel ended: only a report the host never
 // counts waits this long.
@@ -290,7 +291,8 @@ public:
                             if (now != traffic) {
                                 traffic = now;
                                 lastChange = std::chrono::steady_clock::now();
-                            } else if (std::chrono::steady_clock::now() - lastChange > kStallBeforeTicking) {
+                            } else if (std::chrono::steady_clock::now() - lastChange > kStallBeforeTicking &&
+                                       BusyBoxesQuiet()) {
                                 for (int i = 0; i < 100; ++i) window_->Timer1Timer();
                                 ++clockRuns_;
                             }
@@ -300,6 +302,14 @@ public:
     const QStringList &PromptTexts() const { return prompts_.Texts; }
 
 private:
+    // Only a box that has nothing on its way may be timed out: one that is slow to answer (its
+    // thread waiting for the processor, say) would answer into the next round.
+    bool BusyBoxesQuiet() const {
+        for (int ch = 0; ch < kChannels; ++ch) {
+            if (gChannelBusy[ch] && !boxes_[static_cast<std::size_t>(ch)]->Quiet()) return false;
+        }
+        return true;
+    }
     bool PullWhenDue(int ch, bool &early) {
         const bool taken = Box(ch).ReceivedCount() >= kPullAfterPackets;
         if (!taken && gChannelBusy[ch]) return false;

@@ -261,6 +261,8 @@ struct TBoxSim::TState {
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> bytesIn{0}, bytesOut{0};
     std::atomic<std::size_t> dropped{0};
+    // False from the moment input is seen until it is answered and every answer is written.
+    std::atomic<bool> settled{true};
 
     mutable std::mutex mu;  // everything below
     mutable std::condition_variable changed;
@@ -512,6 +514,7 @@ void TBoxSim::Run() {
         }
         st.TakeRequests();
         if (nfds == 2 && st.master.Get() >= 0 && (fds[1].revents & POLLIN)) {
+            st.settled = false;
             const ssize_t n = ::read(st.master.Get(), buf.data(), buf.size());
             if (n > 0) {
                 const std::span<const std::uint8_t> chunk(buf.data(), static_cast<std::size_t>(n));
@@ -524,6 +527,7 @@ void TBoxSim::Run() {
         }
         inDue = st.Deliver();
         outDue = st.Flush();
+        st.settled = st.in.empty() && st.out.empty();
     }
     {
         std::lock_guard lock(st.mu);
@@ -612,6 +616,19 @@ void TBoxSim::ClearTurnarounds() {
 }
 
 std::uint64_t TBoxSim::BytesIn() const { return state_->bytesIn; }
+
+bool TBoxSim::Quiet() const {
+    std::lock_guard lock(state_->mu);
+    if (state_->master.Get() < 0) return true;
+    // Settled before and after the queues were seen empty: input read in between has cleared it.
+    const auto queued = [](int fd) {
+        int n = 0;
+        return ::ioctl(fd, FIONREAD, &n) == 0 ? n : 1;
+    };
+    const bool before = state_->settled;
+    const bool empty = queued(state_->master.Get()) == 0 && queued(state_->slave.Get()) == 0;
+    return before && empty && state_->settled && state_->toSend.empty();
+}
 std::uint64_t TBoxSim::BytesOut() const { return state_->bytesOut; }
 
 std::vector<std::uint8_t> TBoxSim::Read(TArea area, std::size_t offset, std::size_t len) const {

@@ -244,6 +244,10 @@ public:
     // Bytes read from and written to the pty since the start (all frames, trailers and junk).
     std::uint64_t BytesIn() const;
     std::uint64_t BytesOut() const;
+    // True when the box has answered everything the host wrote and the host has read everything
+    // the box wrote (a hung-up box is quiet); false while a packet or an answer is on its way,
+    // however long the box thread has to wait for the processor.
+    bool Quiet() const;
     // Host turnarounds: for each frame that began arriving after the box's output had all been
     // written, the time from that last write (on a paced line: its last piece, written when the
     // last byte would have been through) to the first chunk of the frame. It includes the box
