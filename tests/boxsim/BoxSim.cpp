@@ -37,6 +37,9 @@ constexpr auto kPieceLimit = std::chrono::milliseconds(100);
 // have been through: small enough that the host's reads follow the wire, large enough to spare
 // the box thread a wake-up per byte.
 constexpr std::size_t kPacedPiece = 32;
+// Bytes written to the master reach the slave's queue a little later: until this long after the
+// last write an empty queue does not yet say the host has read everything.
+constexpr auto kLandingTime = std::chrono::milliseconds(20);
 
 // The time from now to `at` as a poll time-out (0 when it has passed).
 timespec TimeLeft(TClock::time_point at) {
@@ -263,6 +266,7 @@ struct TBoxSim::TState {
     std::atomic<std::size_t> dropped{0};
     // False from the moment input is seen until it is answered and every answer is written.
     std::atomic<bool> settled{true};
+    std::atomic<TClock::rep> lastWrite{0};  // TClock ticks since its epoch
 
     mutable std::mutex mu;  // everything below
     mutable std::condition_variable changed;
@@ -428,6 +432,7 @@ std::optional<TClock::time_point> TBoxSim::TState::Flush() {
         }
         outLine.Carry(static_cast<std::size_t>(w), item.queued);
         bytesOut += static_cast<std::uint64_t>(w);
+        lastWrite = TClock::now().time_since_epoch().count();
         item.done += static_cast<std::size_t>(w);
         if (item.done == item.bytes.size()) {
             out.pop_front();
@@ -627,7 +632,9 @@ bool TBoxSim::Quiet() const {
     };
     const bool before = state_->settled;
     const bool empty = queued(state_->master.Get()) == 0 && queued(state_->slave.Get()) == 0;
-    return before && empty && state_->settled && state_->toSend.empty();
+    const TClock::time_point written{TClock::duration{state_->lastWrite.load()}};
+    const bool landed = TClock::now() - written >= kLandingTime;
+    return before && empty && landed && state_->settled && state_->toSend.empty();
 }
 std::uint64_t TBoxSim::BytesOut() const { return state_->bytesOut; }
 
