@@ -175,7 +175,8 @@ void AddTwoOnOnePacket(std::mt19937 &random, TFaultPlan &plan) {
     }
 }
 
-// The verify answer "chip check values differ", cut below a header or short of its data.
+// The verify answer "chip check values differ", cut below a header or kept to its first bytes
+// (a short-reply count of 14 or more keeps the whole answer).
 void AddVerifyMismatchCut(std::mt19937 &random, TFaultPlan &plan) {
     TFault status = MakeFault(random, TFaultKind::Status, kVerifyPacket);
     status.status = 0x34;
@@ -240,7 +241,9 @@ public:
         if (!filesWritten_) return false;
         window_->show();
         QTimer::singleShot(0, window_.get(), &TProgrammerVQx::FormShow);
-        return RunUntil([] { return gFoundCount == kChannels; }, std::chrono::seconds(30));
+        if (!RunUntil([] { return gFoundCount == kChannels; }, std::chrono::seconds(30))) return false;
+        CountHostInput();
+        return true;
     }
     // A 16 KB chip whose sequence starts with the blank check, and an image of random bytes.
     void LoadImage(std::mt19937 &random) {
@@ -263,6 +266,10 @@ public:
             box->Write(boxsim::TArea::Flash, 0, erased);
             box->ClearReceived();
             box->ClearTurnarounds();
+        }
+        for (int ch = 0; ch < kChannels; ++ch) {
+            hostInBase_[ch] = hostIn_[ch];
+            boxOutBase_[ch] = Box(ch).BytesOut();
         }
     }
     // A new box on the pulled box's port, and Find Device as the operator clicks it; true once
@@ -292,7 +299,7 @@ public:
                                 traffic = now;
                                 lastChange = std::chrono::steady_clock::now();
                             } else if (std::chrono::steady_clock::now() - lastChange > kStallBeforeTicking &&
-                                       BusyBoxesQuiet()) {
+                                       OnlyTimeOutsLeft()) {
                                 for (int i = 0; i < 100; ++i) window_->Timer1Timer();
                                 ++clockRuns_;
                             }
@@ -302,11 +309,47 @@ public:
     const QStringList &PromptTexts() const { return prompts_.Texts; }
 
 private:
-    // Only a box that has nothing on its way may be timed out: one that is slow to answer (its
-    // thread waiting for the processor, say) would answer into the next round.
-    bool BusyBoxesQuiet() const {
+    // Counts the bytes the host takes from each port, behind the window's own receiver.
+    void CountHostInput() {
         for (int ch = 0; ch < kChannels; ++ch) {
-            if (gChannelBusy[ch] && !boxes_[static_cast<std::size_t>(ch)]->Quiet()) return false;
+            TComm *comm = gChannelComm[ch];
+            comm->OnReceiveData = [this, ch, inner = comm->OnReceiveData](
+                                      TComm *sender, const std::uint8_t *bytes, std::uint16_t len) {
+                hostIn_[static_cast<std::size_t>(ch)] += len;
+                inner(sender, bytes, len);
+            };
+        }
+    }
+    // The packet the host's step of channel `ch` waits on (Auto Program of the rig's chip).
+    static boxsim::TCommand AwaitedCommand(int ch) {
+        switch (gChannelStep[ch]) {
+            case stBlankCheck:
+                return {0x93, 0x05};
+            case stErase:
+                return {0x93, 0x03};
+            case stProgram:
+                return {0x95, gChannelBlockIndex[ch]};
+            case stVerify:
+                return {0x93, 0x55};
+            default:
+                return {-1, 0};
+        }
+    }
+    // Only a channel that can get nothing more may be timed out: its box has answered every
+    // packet it took (or is gone), the host has taken every byte the box wrote, and the box's last
+    // packet is the one the host waits on. A slow line, a box or host thread waiting for the
+    // processor, or bytes the kernel has yet to carry would otherwise answer into the next round.
+    bool WaitsForTimeOut(int ch) const {
+        const boxsim::TBoxSim &box = *boxes_[static_cast<std::size_t>(ch)];
+        if (box.IsHungUp()) return true;
+        const std::size_t i = static_cast<std::size_t>(ch);
+        if (!box.Quiet() || hostIn_[i] - hostInBase_[i] != box.BytesOut() - boxOutBase_[i]) return false;
+        const std::vector<boxsim::TCommand> taken = box.Commands();
+        return !taken.empty() && taken.back() == AwaitedCommand(ch);
+    }
+    bool OnlyTimeOutsLeft() const {
+        for (int ch = 0; ch < kChannels; ++ch) {
+            if (gChannelBusy[ch] && !WaitsForTimeOut(ch)) return false;
         }
         return true;
     }
@@ -331,6 +374,7 @@ private:
     std::vector<std::uint8_t> image_;
     bool filesWritten_ = false;
     int clockRuns_ = 0;
+    std::array<std::uint64_t, kChannels> hostIn_{}, hostInBase_{}, boxOutBase_{};
 };
 
 // ---- One channel's result ------------------------------------------------------------------------
@@ -392,12 +436,21 @@ struct TCountsBefore {
 };
 
 // Names the fault and prints the channel's lines of the round.
-void Complain(int round, int ch, const char *what) {
-    std::fprintf(stderr, "round %d, channel %d: %s\n", round, ch + 1, what);
+// The log lines of the round before, kept for the complaints.
+QStringList gLastRoundLines;
+
+void PrintChannelLines(const QStringList &lines, int ch) {
     const QString mark = QStringLiteral(" C%1: ").arg(ch + 1);
-    for (const QString &line : gLogMemo->Lines()) {
+    for (const QString &line : lines) {
         if (line.contains(mark)) std::fprintf(stderr, "    %s\n", qPrintable(line));
     }
+}
+
+void Complain(int round, int ch, const char *what) {
+    std::fprintf(stderr, "round %d, channel %d: %s\n", round, ch + 1, what);
+    PrintChannelLines(gLogMemo->Lines(), ch);
+    std::fprintf(stderr, "  the round before:\n");
+    PrintChannelLines(gLastRoundLines, ch);
 }
 
 // Checks one channel's round; counts into `t`. `verifiedCount` adds up the host's successes.
@@ -410,6 +463,10 @@ void CheckChannel(TSoakRig &rig, int round, int ch, const TChannelLines &c, cons
     if (saidOk && !rig.FlashMatches(ch)) {
         ++t.FalseOk;
         Complain(round, ch, "success reported for a chip that does not hold the image");
+        std::fprintf(stderr, "  the box took:");
+        for (const boxsim::TCommand &c : rig.Box(ch).Commands())
+            std::fprintf(stderr, " %02X/%X", c.cmd, c.param);
+        std::fprintf(stderr, "\n");
     }
     if (okDelta != c.Successed || ngDelta != c.ReportFailed || okDelta + ngDelta != c.Counts) {
         ++t.Lost;
@@ -522,6 +579,7 @@ bool RunRound(TSoakRig &rig, int round, std::mt19937 &random, TTotals &t) {
     if (!RunUntil([&] { return ReportsIn(rig, before, pulled); }, kReportWait))
         ComplainReports(rig, round, before, pulled, t);
     CheckRound(rig, round, before, t);
+    gLastRoundLines = gLogMemo->Lines();
     gLogMemo->Clear();
     ++t.Rounds;
     if (pulled < 0) return true;
