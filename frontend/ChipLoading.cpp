@@ -300,16 +300,19 @@ bool TChipLoading::LoadObjectFile(const QString &fileName) {
     const TLoaderChoice choice = ChooseLoader(gChipFamily, gChipSeries, gChipSubType, ObjectFileExtension(fileName));
     bool noData = false;
     if (!RunLoader(choice, fileName, noData)) return false;
+    // A file without data is no file to program: it fails like any other load.
+    if (noData || !RunAfterLoadFix()) {
+        ShowMessage(QString::fromLatin1(kTxtNoData));
+        return false;
+    }
     gFileLoaded = 1;
     gLoadedFileName = QFileInfo(fileName).fileName();
     window_.ShowLoadedFile(fileName);
-    if (!RunAfterLoadFix()) noData = true;
     CopyNrf24le1DataMemory();
     FitFlashSizeAfterLoad();
     KeepLockRow();
     LogFileFacts();
     ShowLoadViews();
-    if (noData) ShowMessage(QString::fromLatin1(kTxtNoData));
     return true;
 }
 

@@ -90,8 +90,9 @@ public:
     void FileOpenBtnClick();
     // Load More: asks for a file and lays it over what is loaded, adding its byte sum.
     void SpeedButtonLMClick();
-    // Loader dispatch and after-load steps. True when the file was read to its end and not
-    // aborted; otherwise the file counts as not loaded, and the caller puts back what was there.
+    // Loader dispatch and after-load steps. True when the file was read to its end, not aborted
+    // and held data; otherwise the file counts as not loaded, and the caller puts back what was
+    // there.
     bool LoadObjectFile(const QString &fileName);
 
 private:

@@ -314,7 +314,51 @@ TEST_F(ProjectFile, EmptyOptionCountReadsNoSectionAndKeepsTheOptionArea) {
     Resum(f, UicrTagAt(1) + 6);
     gConfigBuf.fill(0x77);
     ASSERT_EQ(Load(f), psOk);
-    EXPECT_TRUE(std::all_of(gConfigBuf.begin(), gConfigBuf.end(), [](auto b) { return b == 0x77; }));
+    EXPECT_TRUE(std::all_of(gConfigBuf.begin(), gConfigBuf.begin() + 4096, [](auto b) { return b == 0x77; }));
+    EXPECT_TRUE(std::all_of(gConfigBuf.begin() + 4096, gConfigBuf.end(), [](auto b) { return b == 0xFF; }));
+}
+
+// Opened over an earlier file that set every byte: what the project has no room for (the image
+// outside its flash range, NVM data and the network-core image among it, and the option bytes past
+// 4 KB) is erased rather than left from that file.
+TEST_F(ProjectFile, AGoodOpenErasesWhatTheFileCannotCarry) {
+    const struct {
+        std::uint16_t KB;
+        std::uint32_t Start;
+    } cases[] = {{16, 0}, {32, 0x8000}, {1, 0xFFC00}};
+    for (const auto [kb, start] : cases) {
+        SCOPED_TRACE(testing::Message() << kb << " KB from " << start);
+        const QByteArray f = Save(kb, start);
+        SetState(2, 0x400, 1);
+        ASSERT_EQ(Load(f), psOk);
+        ExpectRestored(kb, start);
+    }
+}
+
+TEST_F(ProjectFile, NvmOutsideTheStoredImage) {
+    const struct {
+        std::uint16_t KB;
+        std::uint32_t FlashStart;
+        std::uint16_t NvmStart, NvmSize;
+        bool Outside;
+    } cases[] = {
+        {16, 0, 0x4400, 1024, true},       // behind the flash (NRF24LE1)
+        {16, 0, 0x3C00, 1024, false},      // the flash's last kilobyte
+        {16, 0, 0x3E00, 1024, true},       // half in, half out
+        {16, 0, 0x3C01, 1024, true},       // one byte past the flash
+        {16, 0, 0x4400, 0, false},         // no NVM
+        {32, 0x8000, 0x4000, 1024, true},  // below the flash start
+        {32, 0x8008, 0x8000, 16, false},   // the stored image starts at the flash start cut to 16
+        {1024, 0, 0xFC00, 1024, false},    // the whole first MB is stored
+    };
+    for (const auto &c : cases) {
+        gFlashSizeKB = c.KB;
+        gFlashStart = c.FlashStart;
+        gNvmStart = c.NvmStart;
+        gNvmSize = c.NvmSize;
+        EXPECT_EQ(NvmOutsideProjectImage(), c.Outside)
+            << c.KB << " KB from " << c.FlashStart << ", NVM at " << c.NvmStart << " size " << c.NvmSize;
+    }
 }
 
 // Each damage gives its status and message, logged before it is shown, and changes nothing.
@@ -445,6 +489,64 @@ TEST_F(ProjectFile, DecodeReadsTheBlockAsOftenAsAsked) {
         EXPECT_EQ(gNumCtrlLimit, -1);
         EXPECT_EQ(gChipFamily, '$');
     }
+}
+
+// Every decoded field from a block whose bytes all differ: a field read one byte off, or two
+// fields read into each other's place, shows.
+TEST_F(ProjectFile, DecodeTakesEveryFieldFromItsOwnBytes) {
+    for (std::size_t i = 0; i < gPrjBlockBuf.size(); ++i) gPrjBlockBuf[i] = static_cast<std::uint8_t>(i + 0x11);
+    const auto u8 = [](std::size_t at) -> std::uint32_t { return gPrjBlockBuf[at]; };
+    const auto le16 = [](std::size_t at) -> std::uint32_t { return GetLe16(&gPrjBlockBuf[at]); };
+    const auto le32 = [](std::size_t at) -> std::uint32_t { return GetLe32(&gPrjBlockBuf[at]); };
+    DecodeProjectBlock();
+    const struct {
+        const char *Name;
+        std::uint32_t Got, Want;
+    } fields[] = {
+        {"gChipFamily", gChipFamily, u8(5)},
+        {"gChipSeries", gChipSeries, u8(6)},
+        {"gChipSubType", gChipSubType, u8(7)},
+        {"gAutoDetect", gAutoDetect, u8(9)},
+        {"gFlashSizeKB", gFlashSizeKB, le16(14)},
+        {"gNvmSize", gNvmSize, le16(16)},
+        {"gFlashPageSize", gFlashPageSize, le16(18)},
+        {"gControlFlags", gControlFlags, u8(20)},
+        {"gWriteAreaFlags", gWriteAreaFlags, u8(21)},
+        {"gOpFlags", gOpFlags, u8(22)},
+        {"gPowerFlags", gPowerFlags, u8(23)},
+        {"gLockWord", gLockWord, le16(24)},
+        {"gUicrPselReset0", gUicrPselReset0, u8(26)},
+        {"gUicrPselReset1", gUicrPselReset1, u8(27)},
+        {"gUicrNfcPins", gUicrNfcPins, u8(29)},
+        {"gPageCount", gPageCount, le16(30)},
+        {"gFlashCrc", gFlashCrc, le16(36)},
+        {"gFlashAcc", gFlashAcc, le16(38)},
+        {"gCfgCrc", gCfgCrc, le16(40)},
+        {"gCfgAcc", gCfgAcc, le16(42)},
+        {"gDataCrc32Lo", gDataCrc32Lo, le16(44)},
+        {"gDataCrc32Hi", gDataCrc32Hi, le16(46)},
+        {"gAuxCrc", gAuxCrc, le16(48)},
+        {"gAuxAcc", gAuxAcc, le16(50)},
+        {"gSettingsByte48", gSettingsByte48, u8(52)},
+        {"gSettingsByte49", gSettingsByte49, u8(53)},
+        {"gCcfgCrc32", gCcfgCrc32, le16(56) | le16(66) << 16},
+        {"gChipInTime", gChipInTime, u8(58)},
+        {"gChipOffTime", gChipOffTime, u8(59)},
+        {"gPowerStableTime", gPowerStableTime, u8(60)},
+        {"gSclkCode", gSclkCode, u8(61)},
+        {"gUicrOptFlags", gUicrOptFlags, u8(62)},
+        {"gUicrRegOut0", gUicrRegOut0, u8(63)},
+        {"gFamilyParam", gFamilyParam, le16(64)},
+        {"gSnMode", gSnMode, u8(84)},
+        {"gSnLength", gSnLength, u8(85)},
+        {"gSnAdvance", gSnAdvance, le16(86)},
+        {"gSnAddress", gSnAddress, le32(88)},
+        {"gSnValue", gSnValue, le32(92)},
+        {"gSnMax", gSnMax, le32(96)},
+        {"gNumCtrlOn", gNumCtrlOn, u8(100)},
+        {"gNumCtrlLimit", static_cast<std::uint32_t>(gNumCtrlLimit), le32(102)},
+    };
+    for (const auto &f : fields) EXPECT_EQ(f.Got, f.Want) << f.Name;
 }
 
 // Small saves as seeds for the project-file fuzz target; QUENBY_PROJECT_SEEDS names the folder

@@ -316,9 +316,11 @@ bool SendFirstProgramBlock(int ch) {
     return SendProgramBlock(cmdProgramBlock, 0, gFlashStart, ch, kDataBlockLen);
 }
 
+// The option comes with the window's box ticked, as the option encoder leaves them.
 TEST_P(Engine80Test, SingleProgramWithUicrOption) {
     LoadTestChip({'$', 0x30, 0, 16});
     gOptWriteUicr = 1;
+    window.UicrBoxChecked = true;
     ReadyChannels(1);
     StartSingle(stProgram, gFlashSizeKB, 0, SendFirstProgramBlock);
     ASSERT_TRUE(WaitIdle());
@@ -332,11 +334,13 @@ TEST_P(Engine80Test, SingleProgramWithUicrOption) {
 TEST_P(Engine80Test, AutoWithUicrOption) {
     LoadTestChip({'$', 0x30, 0, 16});
     gOptWriteUicr = 1;
+    window.UicrBoxChecked = true;
     ReadyChannels(1);
     StartAuto(0);
     ASSERT_TRUE(WaitIdle());
+    // 8.0 writes no UICR after programming; the ticked box still writes it after the verification.
     const auto expected = Pick(Join({{kBlankCheck}, ProgramBlocks(16), {kWriteUicr}}),
-                               Join({{kBlankCheck}, ProgramBlocks(16), {kVerify, kJobRestart}}));
+                               Join({{kBlankCheck}, ProgramBlocks(16), {kVerify, kWriteUicr}}));
     EXPECT_EQ(CommandsOf(0, expected.size()), expected);
     EXPECT_EQ(gOnlineCounter, Pick(0, 1));
     EXPECT_EQ(Gauge(0).ForeColor(), kGaugeBlue);

@@ -4,28 +4,27 @@
 
 #include "frontend/ChipLoading.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <memory>
-
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -38,6 +37,8 @@
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/ScriptedPrompts.h"
+#include "tests/frontend/ChipWindowFixture.h"
+#include "tests/link/Engine_support.h"
 
 namespace quenby::test {
 namespace {
@@ -153,6 +154,10 @@ TEST(ChipLoadingDispatch, PicksTheLoaderByChipAndExtension) {
         {'#', 0x70, 0, "fw.bin", TObjLoader::Bin, 0x8000},
         {'#', 0x70, 0, "fw.hex", TObjLoader::Hex, 0},
         {'#', 0x60, 0, "fw.bin", TObjLoader::Bin, 0},
+        // CC13xx/CC26xx sub-types reach past 0x20: only an MXD part reads the MXD layout.
+        {'#', 0x60, 67, "fw.hex", TObjLoader::Hex, 0},
+        {'#', 0x60, 75, "fw.s19", TObjLoader::S19, 0},
+        {'$', 0x90, 0x20, "img.hex", TObjLoader::Hex, 0},
     };
     for (const Case &c : cases) {
         const TLoaderChoice got =
@@ -371,6 +376,32 @@ TEST_F(ChipLoadingTest, AfterLoadFixesOfEachFamily) {
     EXPECT_EQ(gConfigBuf[0x802], 0x3C);
 }
 
+// A CC13xx part whose sub-type is past the MXD file sub-types reads its HEX file as Intel HEX.
+TEST_F(ChipLoadingTest, Cc13xxHexFileLoadsAsIntelHex) {
+    Choose("CC1310F32RGZ");
+    ASSERT_GE(gChipSubType, 0x20);
+    Load(WriteHex("cc13.hex", {HexRecord(0x0100, 0, {0x12, 0x34})}));
+    EXPECT_EQ(gFileLoaded, 1);
+    EXPECT_TRUE(ImageHolds(0x100, {0x12, 0x34}));
+    EXPECT_EQ(gFileStartAddr, 0x100u);
+    EXPECT_EQ(log.Lines().filter("HEX Version").size(), 0);
+    EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.Texts().join('|').toStdString();
+}
+
+// A one-time-programmable Nordic part programs only the 4 KB blocks that hold data.
+TEST_F(ChipLoadingTest, OtpPartFlashFitsTheLoadedData) {
+    Choose("NRF24LE1-Oxxxx (OTP)");
+    ASSERT_EQ(gFlashSizeKB, 16);
+    Load(WriteHex("otp.hex", {HexRecord(0x0000, 0, {1, 2}), HexRecord(0x1800, 0, {3})}));
+    EXPECT_EQ(gFlashSizeKB, 8);
+    EXPECT_EQ(gFlashEnd, 0x1FFFu);
+    EXPECT_EQ(gDataRangeEnd, 0x1FFFu);
+    Choose("NRF24LE1-F16xx (Flash)");  // the flash part keeps its catalogue size
+    Load(WriteHex("flash.hex", {HexRecord(0x0000, 0, {1, 2})}));
+    EXPECT_EQ(gFlashSizeKB, 16);
+    EXPECT_EQ(gFlashEnd, 0x3FFFu);
+}
+
 // ---- Files that cannot be loaded ------------------------------------------------------------
 
 class ChipLoadingBadInput : public ChipLoadingTest {
@@ -468,16 +499,48 @@ TEST_F(ChipLoadingBadInput, AnAbortedLoadChangesNothingAndOkGoesOn) {
     EXPECT_TRUE(ImageHolds(addresses.back(), {1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-TEST_F(ChipLoadingBadInput, AnEmptyFileLoadsAsNoData) {
-    for (const char *name : {"empty.hex", "empty.bin"}) {
-        Load(WriteFile(QString::fromLatin1(name), {}));
-        EXPECT_EQ(prompts.Recorded().back().Text, "The file holds no data!") << name;
-        EXPECT_EQ(gFileLoaded, 1) << name;
-        EXPECT_EQ(gFlashEnd, 512u * 1024 - 1) << name;
-        EXPECT_TRUE(std::all_of(gImageBuf.begin(), gImageBuf.end(), [](std::uint8_t b) { return b == 0xFF; }));
+// A file without data is a failed load: the earlier image, ranges and file stay, and so does
+// whether a file counts as loaded at all.
+TEST_F(ChipLoadingBadInput, AFileWithoutDataFailsAndKeepsTheEarlierLoad) {
+    const struct {
+        const char *Name;
+        QByteArray Text;
+    } files[] = {
+        {"empty.hex", ""}, {"eof.hex", ":00000001FF\n"}, {"blank.hex", "\n\n"}, {"eof.s19", "S9030000FC\n"},
+        {"empty.bin", ""},
+    };
+    for (const auto &f : files) {
+        const QString file = WriteFile(QString::fromLatin1(f.Name), f.Text);
+        Load(file);
+        EXPECT_EQ(prompts.Recorded().back().Text, "The file holds no data!") << f.Name;
+        EXPECT_EQ(gFileLoaded, 1) << f.Name;
+        ExpectNothingChanged(f.Name);
+        LoadMore(file);
+        EXPECT_EQ(prompts.Recorded().back().Text, "The file holds no data!") << f.Name;
+        ExpectNothingChanged(f.Name);
     }
-    EXPECT_EQ(gFileStartAddr, 0u);
-    EXPECT_EQ(gFileEndAddr, 0xFFFFFFFFu);
+    EXPECT_FALSE(LogHas("File Start Address = 0xFFFFFFFF."));
+
+    // Before any file: still none.
+    Choose("NRF52832-QFAA");
+    Load(Path("eof.hex"));
+    EXPECT_EQ(gFileLoaded, 0);
+    EXPECT_TRUE(gImageBuf == imageBefore);
+
+    // PAR2801: a file above the first MB has no data the flash range can take.
+    const TChipMenuRow *par = nullptr;
+    for (const TChipMenuRow &row : ChipMenuRows()) {
+        if (row.Kind == TChipRowKind::Entry && row.Param.Series == csPar2801) par = &row;
+    }
+    ASSERT_NE(par, nullptr);
+    Choose(par->Caption);
+    state = State();
+    prompts.QueueAnswer(TPromptAnswer::Ok);  // the record out of chip
+    Load(
+        WriteHex("high.hex", {HexRecord(0x0000, 4, {0x00, 0x10}), HexRecord(0x0000, 0, {1}), ":00000001FF"}));
+    EXPECT_EQ(prompts.Recorded().back().Text, "The file holds no data!");
+    EXPECT_EQ(gFileLoaded, 0);
+    EXPECT_TRUE(State() == state);
 }
 
 TEST_F(ChipLoadingBadInput, AFileLargerThanTheChipLoadsWhatFits) {
@@ -501,6 +564,7 @@ TEST_F(ChipLoadingTest, MxdFilesOfBothLayoutsLoadAndLayoutAGetsItsHeader) {
     Load(WriteHex("b.hex", {HexRecord(0x0000, 4, {0x00, 0x01}), HexRecord(0x8800, 0, {0x11, 0x22})}));
     EXPECT_EQ(gFileLoaded, 1);
     EXPECT_EQ(log.Lines().filter("> MXD2657xx HEX Version B!").size(), 1);
+    EXPECT_FALSE(prompts.Texts().contains("The file holds no data!"));
     EXPECT_TRUE(ImageHolds(0x4800, {0x11, 0x22}));
 
     // Layout A: 1024 + 32 bytes counted from 0x20002000 on.
@@ -511,6 +575,7 @@ TEST_F(ChipLoadingTest, MxdFilesOfBothLayoutsLoadAndLayoutAGetsItsHeader) {
     Load(WriteHex("a.hex", lines));
     EXPECT_EQ(gFileLoaded, 1);
     EXPECT_EQ(log.Lines().filter("> MXD2657xx HEX Version A!").size(), 1);
+    EXPECT_FALSE(prompts.Texts().contains("The file holds no data!"));
     EXPECT_EQ(gImageBuf[0x38008], 0xF0);  // the header's fixed tail
     EXPECT_EQ(gConfigBuf[0], 32);         // the data length behind the header's kilobyte
 }
@@ -648,6 +713,51 @@ TEST_F(ChipLoadingWindow, ConfigurationAboutAndDetectTimeControls) {
     prompts.QueueFileName(QString());  // Load More, the dialog cancelled: nothing happens
     f.SpeedButtonLM->click();
     EXPECT_EQ(gFileLoaded, 0);
+}
+
+// ---- On the line: a load without data programs nothing -----------------------------------------
+
+class EmptyLoadOnTheLine : public ChipWindowRig {
+protected:
+    void SetUp() override {
+        ChipWindowRig::SetUp();
+        ReadyChannels(1);
+        Choose("NRF24LE1-F16xx (Flash)");  // 16 KB
+        ASSERT_EQ(gChipSelected, 1);
+    }
+    void Load(const QByteArray &hexText) {
+        QFile f(appDir.filePath(QStringLiteral("line.hex")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(hexText);
+        f.close();
+        prompts.QueueFileName(f.fileName());
+        window->Form().SpdBtnOpen->click();
+    }
+
+    TScriptedPrompts prompts;
+};
+
+TEST_F(EmptyLoadOnTheLine, ProgramStartsNothingWithoutAFile) {
+    for (const QByteArray &text : {QByteArray(), QByteArray(":00000001FF\n")}) {
+        Load(text);
+        EXPECT_EQ(prompts.Texts().back(), "The file holds no data!");
+        window->Form().Programming1->trigger();
+        EXPECT_EQ(prompts.Texts().back(), "Please load object file!");
+        EXPECT_EQ(gChannelBusy[0], 0);
+    }
+    ASSERT_TRUE(SyncWithBox(0));
+    EXPECT_EQ(Box(0).ReceivedCount(), 0u);
+}
+
+TEST_F(EmptyLoadOnTheLine, ProgramAfterAnEmptyLoadWritesTheEarlierFile) {
+    Load(QByteArray::fromStdString(HexRecord(0x0010, 0, {0x12, 0x34, 0x56}) + "\n:00000001FF\n"));
+    ASSERT_EQ(gFileLoaded, 1);
+    Load(":00000001FF\n");
+    EXPECT_EQ(prompts.Texts().back(), "The file holds no data!");
+    window->Form().Programming1->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(ChannelMessages(log, 0).contains("Main Flash Programming Success!"));
+    EXPECT_EQ(Box(0).Read(boxsim::TArea::Flash, 0x10, 4), (TBytes{0x12, 0x34, 0x56, 0xFF}));
 }
 
 }  // namespace

@@ -405,11 +405,13 @@ TEST_F(DataAreaFilesTest, OptionHexAndS19FilesArePlacedByAddressWhateverTheExten
     gFileAcc32 = 0x333;
     // nRF52: records below the UICR base are skipped; the UICR itself lands at its offset.
     SetChip('$', 0x10);
-    WriteFile(Path("uicr.hex"), HexLine(0x0000, 0, "\x01\x02") + HexLine(0, 4, QByteArray("\x10\x00", 2)) +
-                                    HexLine(0x1080, 0, "\x11\x22\x33\x44") + ":00000001FF\r\n");
+    WriteFile(Path("uicr.hex"), HexLine(0x0001, 0, "\x01\x02") + HexLine(0, 4, QByteArray("\x10\x00", 2)) +
+                                    HexLine(0x1000, 0, "\x0A") + HexLine(0x1080, 0, "\x11\x22\x33\x44") +
+                                    ":00000001FF\r\n");
     Files().LoadUICRDataFile(Path("uicr.hex"));
     EXPECT_EQ(Slice(gConfigBuf, 0x80, 4), QByteArray("\x11\x22\x33\x44"));
-    EXPECT_EQ(Slice(gConfigBuf, 0, 2), QByteArray("\xFF\xFF"));
+    EXPECT_EQ(gConfigBuf[0], 0x0A) << "a record at the UICR base itself";
+    EXPECT_EQ(Slice(gConfigBuf, 1, 2), QByteArray("\xFF\xFF"));
     // User data of the NRF24 and OTP parts starts at address 0.
     gFlashEnd = 0x3FFF;
     WriteFile(Path("user.S19"), S1Line(0x0000, "\x55\x66"));

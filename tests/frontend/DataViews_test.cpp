@@ -204,6 +204,23 @@ TEST_F(DataViewsTest, RefreshShowsTheDataRangeUnderAnHourglass) {
     EXPECT_EQ(Cell(TDataGrid::HexViewer, 0, 0), QStringLiteral("0x00001000"));
 }
 
+// Series 0x40 is the dual-core part only in the Nordic family: a CC254x shows its data range alone.
+TEST_F(DataViewsTest, RefreshOfCc254xShowsOneRangeWhateverTheNetworkCoreRange) {
+    gNetFlashStart = 0x01000000;
+    gNetFlashEnd = 0x010007FF;
+    SetChip('#', 0x40, 0);
+    gFlashStart = 0;
+    gFlashEnd = 0x3FFFF;
+    gDataRangeStart = 0x1000;
+    gDataRangeEnd = 0x13FF;
+    views.RefreshDataViews();
+    EXPECT_EQ(gFlashAcc, 0x0400);
+    ASSERT_EQ(Rows(TDataGrid::HexViewer), 64);
+    EXPECT_EQ(Cell(TDataGrid::HexViewer, 0, 0), QStringLiteral("0x00001000"));
+    EXPECT_EQ(Cell(TDataGrid::HexViewer, 63, 0), QStringLiteral("0x000013F0"));
+    EXPECT_EQ(LogTexts().filter("Core").size(), 0) << LogTexts().join('|').toStdString();
+}
+
 TEST_F(DataViewsTest, RefreshTakesTheChipCrc32Halves) {
     struct Case {
         std::uint8_t Series;

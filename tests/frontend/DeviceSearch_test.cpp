@@ -66,8 +66,29 @@ protected:
         combo.Items = ports;
         gChannelCount = static_cast<std::uint8_t>(std::min<qsizetype>(ports.size(), kChannelCountMax));
     }
+    // Searches, recording the waits and, as one list, the ports opened and the link checks sent
+    // before each wait.
     void Search() {
-        FindDevice(*this, [this](std::chrono::milliseconds wait) { waits.push_back(wait.count()); });
+        events.clear();
+        opened_.fill(false);
+        for (TTxSlipBuf &slip : gTxSlipBuf) slip.fill(0);
+        FindDevice(*this, [this](std::chrono::milliseconds wait) {
+            NoteOpensAndSends();
+            events.append(QStringLiteral("wait %1").arg(wait.count()));
+            waits.push_back(wait.count());
+        });
+    }
+    void NoteOpensAndSends() {
+        for (int ch = 0; ch < kChannelCountMax; ++ch) {
+            if (opened_[ch] || !Comm(ch).IsOpen()) continue;
+            opened_[ch] = true;
+            events.append(QStringLiteral("open C%1").arg(ch + 1));
+        }
+        for (int ch = 0; ch < kChannelCountMax; ++ch) {
+            if (gTxSlipBuf[ch][0] == 0) continue;
+            gTxSlipBuf[ch].fill(0);
+            events.append(QStringLiteral("send C%1").arg(ch + 1));
+        }
     }
     bool WaitFound(int count) {
         return WaitUntil([count] { return gFoundCount >= count; }, kReplyDeadline) && gFoundCount == count;
@@ -87,10 +108,12 @@ protected:
     TRecordingCombo combo;
     TScriptedPrompts prompts;
     Waits waits;
+    QStringList events;
     std::vector<int> arrangedFor;
     QStringList captions;
 
 private:
+    std::array<bool, kChannelCountMax> opened_{};
     std::array<TComm, kChannelCountMax> comms_;
     TBoxFolder boxFolder_;
 };
@@ -104,6 +127,10 @@ TEST_F(DeviceSearchTest, FindsAndLogsEveryListedBox) {
     Search();
 
     EXPECT_EQ(waits, (Waits{50, 30, 30, 30}));
+    // Every port open before the settle; then one link check after another, 30 ms apart.
+    EXPECT_EQ(events, (QStringList{"open C1", "open C2", "open C3", "wait 50", "send C1", "wait 30",
+                                   "send C2", "wait 30", "send C3", "wait 30"}))
+        << events.join(", ").toStdString();
     EXPECT_EQ(Messages(), (QStringList{Checking(1, "COM1"), Checking(2, "COM2"), Checking(3, "COM3")}));
     EXPECT_EQ(captions, QStringList(3, "Searching Devices............"));
     EXPECT_EQ(gFoundCount, 0);
@@ -132,6 +159,9 @@ TEST_P(DeviceSearchFailTest, OtherPortsAreStillSearched) {
     Search();
 
     EXPECT_EQ(waits, (Waits{50, 30, 30, 30}));
+    EXPECT_EQ(events, (QStringList{"open C1", "open C3", "wait 50", "send C1", "wait 30", "wait 30",
+                                   "send C3", "wait 30"}))
+        << events.join(", ").toStdString();
     EXPECT_EQ(Messages(), (QStringList{Checking(1, c.Ports[0]), Checking(2, c.Ports[1]), "C2: " + c.Reason,
                                        Checking(3, c.Ports[2])}));
     EXPECT_EQ(prompts.Texts(), QStringList{"Cannot open port(s):\n" + c.Ports[1] + ": " + c.Reason});

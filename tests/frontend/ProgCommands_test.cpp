@@ -1,6 +1,7 @@
 // The programming commands: guards and their messages, the preparation in each command's order,
 // what each command starts on which channels, the memo line when no channel can start, a refused
-// serial number or setting that stops the command, and Space/Enter running Auto from the window.
+// serial number or setting that stops the command, Space/Enter running Auto from the window, and
+// keys typed through the focus of the window and of its dialogs.
 
 #include "frontend/ProgCommands.h"
 
@@ -10,12 +11,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <memory>
 
+#include "frontend/BarScnPrgRT.h"
+#include "frontend/ConfigSN.h"
 #include "frontend/MainVQX4.h"
 #include "link/DefinVQX4.h"
+#include "tests/common/EventLoopWait.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/ScriptedPrompts.h"
 #include "tests/link/Engine_support.h"
@@ -369,6 +374,97 @@ TEST_F(ProgCommandsWindowTest, ToolButtonsAndMenuItemsShareOneActionPerCommand) 
     gChannelBusy[0] = 0;
     f.ReadChipInfoMemory1->trigger();
     EXPECT_EQ(gChannelStep[0], stReadChipInfo);
+}
+
+// Keys as a keyboard or a hand scanner sends them: each one to whatever control has the focus in
+// the active window, never to a control the test picks. In the main window Space and Enter start
+// Auto from any control; in a dialog the keys belong to the dialog, so a scanner's trailing
+// Enter in a dialog's edit box ends the scan and starts no Auto.
+class KeysThroughFocusTest : public ProgCommandsWindowTest {
+protected:
+    void SetUp() override {
+        ProgCommandsWindowTest::SetUp();
+        Activate(window.get());
+    }
+
+    // Shows `w` and waits until it is the active window, as a click on it would leave it.
+    static void Activate(QWidget *w) {
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(WaitUntil([w] { return QApplication::activeWindow() == w; }, std::chrono::seconds(5)));
+    }
+    // Clicks into `w`: it takes the focus.
+    static void ClickInto(QWidget *w) {
+        w->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), w);
+    }
+    // One key, pressed and released, to the control with the focus.
+    static void Key(int key, const QString &text = {}) {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        // The press may have moved the focus; the release goes where the focus is now.
+        QWidget *now = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(now, &release);
+    }
+    // Typed characters, as a keyboard or a scanner sends them one by one.
+    static void Type(const QString &text) {
+        for (QChar c : text) {
+            const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c.toUpper().unicode();
+            Key(key, QString(c));
+        }
+    }
+};
+
+TEST_F(KeysThroughFocusTest, TypingInTheMainWindowGoesToTheFocusedEditAndEnterStartsAuto) {
+    QLineEdit *sn = edit;
+    sn->clear();
+    ClickInto(sn);
+    Type(QStringLiteral("1234"));
+    EXPECT_EQ(sn->text(), QStringLiteral("1234"));
+    EXPECT_EQ(AutoStarts(), 0);
+
+    Key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(AutoStarts(), 1);
+    EXPECT_EQ(gChannelAuto[0], 1);
+    EXPECT_EQ(QApplication::focusWidget(), window->Form().Panel1) << "the panel takes the focus";
+    Type(QStringLiteral("5"));
+    EXPECT_EQ(sn->text(), QStringLiteral("1234")) << "later keys no longer reach the edit";
+}
+
+// The bar-code dialog open over the main window: the scanner's text and its Enter go to the
+// dialog's edit box, start the bar-code job, and start no Auto in the window behind.
+TEST_F(KeysThroughFocusTest, ScannerEnterInTheBarcodeDialogStartsTheScanNotAuto) {
+    QPointer<TBarSnPrgFrmX> dialog = new TBarSnPrgFrmX(window.get());
+    dialog->FormShow();
+    Activate(dialog);
+    ClickInto(dialog->EditDatBCSN());
+    Type(QStringLiteral("QB20250"));
+    Key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(gBarcodeJobState, kBarcodeSent);
+    EXPECT_TRUE(log.Lines().filter(QStringLiteral("Current Bar Code is \"QB20250\".")).size() == 1)
+        << log.Lines().join('\n').toStdString();
+    EXPECT_EQ(AutoStarts(), 0);
+    EXPECT_EQ(gChannelAuto[0], 0);
+    EXPECT_TRUE(dialog->isVisible());
+    delete dialog;
+}
+
+// The serial-number constant dialog: Enter in its edit boxes belongs to the dialog as well.
+TEST_F(KeysThroughFocusTest, EnterInTheSerialNumberDialogStartsNoAuto) {
+    QPointer<TConfigSNForm> dialog = new TConfigSNForm(window.get());
+    Activate(dialog);
+    ClickInto(dialog->EditDataSN());
+    Type(QStringLiteral("ABC"));
+    EXPECT_EQ(dialog->EditDataSN()->text(), QStringLiteral("ABC"));
+    ClickInto(dialog->AddrEditSN());
+    Key(Qt::Key_Enter, QStringLiteral("\r"));
+    EXPECT_EQ(AutoStarts(), 0);
+    EXPECT_EQ(gChannelAuto[0], 0);
+    EXPECT_EQ(gChannelBusy[0], 0);
+    delete dialog;
 }
 
 }  // namespace

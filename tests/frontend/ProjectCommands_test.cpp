@@ -14,8 +14,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
+#include <QToolButton>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -286,6 +288,10 @@ TEST_F(ProjectCommandsTest, ProtectionBoxesFollowTheProjectValuesOfEachFamily) {
         {'#', 0x20, 0xFFFF, 0x00, 0x01, 0xFF, 0xFF, false, true, n, n, n, n},
         {'#', 0x10, 0xFFFF, 0x00, 0xFE, 0xFF, 0xFF, true, false, n, n, n, n},
         {'#', 0x30, 0xFFFF, 0x00, 0x00, 0x00, 0x7F, true, true, n, n, n, n},
+        // Either side of 0x30 the option byte and the lock row disagree: each series reads its own.
+        {'#', 0x30, 0xFFFF, 0x00, 0xFF, 0x00, 0x7F, true, true, n, n, n, n},
+        {'#', 0x2F, 0xFFFF, 0x00, 0xFF, 0x00, 0x7F, false, false, n, n, n, n},
+        {'#', 0x2F, 0xFFFF, 0x00, 0x00, 0xFF, 0xFF, true, true, n, n, n, n},
         {'#', 0x5F, 0xFFFF, 0x00, 0x00, 0x01, 0x80, false, false, n, n, n, n},
         {'#', 0x60, 0x8001, 0x03, 0x00, 0x00, 0x00, n, n, n, n, n, n},
         {'#', 0x80, 0x8001, 0x03, 0x00, 0x00, 0x00, n, n, n, n, n, n},
@@ -344,6 +350,54 @@ TEST_F(ProjectCommandsTest, TimingAndInterfaceControlsFollowTheProjectValues) {
     EXPECT_EQ(ProjectControlsFromModel(false).CheckBoxNVM, true);
     gPrjOptFlagsA = 0x80;
     EXPECT_EQ(ProjectControlsFromModel(false).CheckBoxNVM, false);
+}
+
+// One flag bit at a time: each shows in its own box and in no other.
+TEST_F(ProjectCommandsTest, EachFlagBitShowsInItsOwnBox) {
+    struct TCase {
+        std::uint8_t control, op, power;
+        const char *box;  // the one box the bit ticks ("ShutPow" is the one it clears)
+    };
+    const TCase cases[] = {
+        {0x80, 0, 0, "Delay"},  {0x40, 0, 0, "BLDrv"},   {0x20, 0, 0, "SNxOTP"},  {0x10, 0, 0, "SNOrder"},
+        {0, 0x01, 0, "NotBlk"}, {0, 0, 0x04, "StrChip"}, {0, 0, 0x01, "ShutPow"}, {0, 0x04, 0x02, ""},
+    };
+    for (const TCase &c : cases) {
+        gChipFamily = '#', gChipSeries = 0x20;
+        gControlFlags = c.control, gOpFlags = c.op, gPowerFlags = c.power;
+        const TProjectControls got = ProjectControlsFromModel(false);
+        const std::map<std::string, bool> boxes = {
+            {"Delay", got.ChkBoxDelay},      {"BLDrv", got.ChkBoxBLDrv},   {"SNxOTP", got.ChkBoxSNxOTP},
+            {"SNOrder", got.SNOrderChk},     {"NotBlk", got.ChkBoxNotBlk}, {"StrChip", got.ChkBoxStrChip},
+            {"ShutPow", !got.ChkBoxShutPow},
+        };
+        for (const auto &[name, on] : boxes) EXPECT_EQ(on, name == c.box) << c.box << ": " << name;
+    }
+}
+
+// The open logs the file facts between two one-space lines, as a load by hand does.
+TEST_F(ProjectCommandsTest, OpenLogsTheFileFactsBetweenTwoSpaceLines) {
+    Choose("NRF52832-QFAA");
+    FillImage(0x2000, 0x300);
+    gFileLoaded = 1;
+    gFileStartAddr = 0x2000;
+    gFileEndAddr = 0x22FF;
+    gFileAcc32 = 0x0001A2B3;
+    Save();
+    gFileStartAddr = gFileEndAddr = gFileAcc32 = 0;
+    log.Clear();
+    Open();
+    const QStringList lines = log.Lines();
+    const auto first = std::find(lines.begin(), lines.end(), QStringLiteral(" "));
+    ASSERT_NE(first, lines.end()) << lines.join('\n').toStdString();
+    ASSERT_GE(lines.end() - first, 5);
+    QStringList facts(first, first + 5);
+    static const QRegularExpression stamp(QStringLiteral("^> [0-9:]+ "));
+    for (QString &line : facts) line.replace(stamp, QStringLiteral("> "));
+    EXPECT_EQ(facts, QStringList({" ", "> File Start Address = 0x002000.", "> File End Address   = 0x0022FF.",
+                                  "> Open File ACC32 CheckSum = 0x0001A2B3.", " "}))
+        << facts.join('|').toStdString();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), QStringLiteral(" ")), 2);
 }
 
 TEST_F(ProjectCommandsTest, SerialNumberFieldsFollowTheProjectMode) {
@@ -462,6 +516,62 @@ TEST_F(ProjectCommandsTest, CommandLineProjectOpensOnTheStartUpTick) {
     EXPECT_EQ(Form().ComBoxSpdCLK->currentIndex(), 4);
     EXPECT_EQ(prompts.Recorded().size(), promptsBefore);
     EXPECT_EQ(LogCount("Project File Open Success!"), 1);
+}
+
+// ---- On the line: NVM data the project file cannot hold -----------------------------------------
+
+class ProjectNvmOnTheLine : public ChipWindowRig {
+protected:
+    QString WriteFile(const QString &name, const QByteArray &bytes) {
+        QFile f(appDir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    void SaveProject() {
+        prompts.QueueFileName(path);
+        window->SavetoTorvelProject1Click();
+    }
+
+    TScriptedPrompts prompts;
+    const QString path = appDir.filePath("nvm.TQP");
+    const QString notKept = QStringLiteral("NVM data is not kept in a project file!");
+};
+
+// The project is saved with "Write NVM Data" ticked; NVM data of another file is then loaded. After
+// the project opens, Program writes erased NVM bytes, not that file's.
+TEST_F(ProjectNvmOnTheLine, AnEarlierFilesNvmDataIsNotProgrammedUnderTheProjectsName) {
+    ReadyChannels(1);
+    Choose("NRF24LE1-Oxxxx (OTP)");  // NVM at 0x4400, behind the 16 KB of flash
+    prompts.QueueFileName(WriteFile("app.hex", ":020010001234A8\n:00000001FF\n"));
+    window->Form().SpdBtnOpen->click();
+    ASSERT_EQ(gFileLoaded, 1);
+
+    SaveProject();  // the box unticked: nothing to warn about
+    EXPECT_FALSE(prompts.Texts().contains(notKept));
+    QCheckBox *writeNvm = window->Form().CheckBoxNVM;
+    writeNvm->setChecked(true);
+    SaveProject();
+    const QStringList texts = prompts.Texts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.mid(texts.size() - 2), QStringList({notKept, "Created Project File : " + path}));
+    EXPECT_EQ(log.Lines().filter(notKept).size(), 1);
+
+    prompts.QueueFileName(WriteFile("other.bin", QByteArray(1024, '\x3C')));
+    window->Form().LoadNVMData1->trigger();
+    ASSERT_EQ(gImageBuf[0x4400], 0x3C);
+    writeNvm->setChecked(false);
+
+    prompts.QueueFileName(path);
+    window->LoadfromTorvelProject1Click();
+    ASSERT_EQ(gFileLoaded, 1);
+    EXPECT_TRUE(writeNvm->isChecked());
+    Box(0).Write(boxsim::TArea::Nvm, 0, std::vector<std::uint8_t>(1024, 0x00));
+    window->Form().Programming1->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(Box(0).Commands().back() == kWriteNvm);
+    EXPECT_EQ(Box(0).Read(boxsim::TArea::Flash, 0x10, 3), (std::vector<std::uint8_t>{0x12, 0x34, 0xFF}));
+    EXPECT_EQ(Box(0).Read(boxsim::TArea::Nvm, 0, 1024), std::vector<std::uint8_t>(1024, 0xFF));
 }
 
 }  // namespace
