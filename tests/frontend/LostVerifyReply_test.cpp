@@ -54,12 +54,14 @@ TEST_P(LostVerifyReplyTest, JobReportCountsNgAndTheTimeOutEndsTheChannel) {
     EXPECT_EQ(ChannelMessages(log, 0).mid(ChannelMessages(log, 0).size() - 3), report)
         << ChannelMessages(log, 0).join(u'|').toStdString();
 
-    // The report's chunk re-armed the time-out; the clock runs it out from there.
+    // The report's chunk re-armed the time-out; the clock runs it out from there, to the tick.
     ASSERT_EQ(gChannelTimeout[0], kRxRearmTicks);
-    for (int t = 1; t < kRxRearmTicks; ++t) Timer1Tick();
-    EXPECT_EQ(gChannelBusy[0], 1);
-    Timer1Tick();
-    EXPECT_EQ(gChannelBusy[0], 0);
+    int ticks = 0;
+    while (gChannelBusy[0] == 1 && ticks <= kRxRearmTicks) {
+        Timer1Tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, kRxRearmTicks);
     EXPECT_EQ(gChannelStep[0], stIdle);
     const QStringList lines = ChannelMessages(log, 0);
     EXPECT_EQ(lines.mid(lines.size() - 4), QStringList(report) << QStringLiteral("Operation Time Out!"));
