@@ -183,11 +183,6 @@ TConfigDialog ConfigDialogFor(std::uint8_t family, std::uint8_t series) {
     }
 }
 
-std::uint16_t Nrf52LockWord(const TOptionBoxStates &boxes) {
-    if (!boxes.ChkBoxLockBug) return 0xFFFF;
-    return boxes.ChkBoxDisHWP ? 0xFF5A : 0xFF00;
-}
-
 void LogFileFacts() {
     MemoLine(QStringLiteral(" "));
     LogLine(FormatText(kTxtFileStart, gFileStartAddr));

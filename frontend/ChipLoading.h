@@ -69,8 +69,6 @@ QString ObjectFileFilter();
 
 // The option dialog of the chosen chip's family and series.
 TConfigDialog ConfigDialogFor(std::uint8_t family, std::uint8_t series);
-// The nRF52 protection word from the main window's boxes.
-std::uint16_t Nrf52LockWord(const TOptionBoxStates &boxes);
 
 // Logs the loaded file's start and end address and its byte sum between two blank memo lines.
 void LogFileFacts();

@@ -21,8 +21,9 @@
 // - Bytes the box writes while the host has the port closed stay queued in the slave's input and
 //   reach the next open unless the host flushes on open.
 // - The host's TIOCEXCL outlives its close while the box still holds the slave, so a second open
-//   of the same port by a non-root process fails with EBUSY (root is exempt). A test that reopens
-//   a port calls ClearExclusive() after the host closed it.
+//   of the same port by a non-root process fails with EBUSY (root is exempt; the host's own open
+//   refuses such a line even then). A host that closes without clearing the mode (killed) leaves
+//   it set: a test that reopens such a port calls ClearExclusive() first.
 // - Terminal settings the host applies stay after it closes the port.
 // - HangUp() closes the master (and the box's slave): the host's descriptor then polls
 //   POLLIN|POLLERR|POLLHUP and read() gives 0.

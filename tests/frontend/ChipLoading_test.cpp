@@ -36,6 +36,7 @@
 #include "frontend/MainVQX4.h"
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
+#include "tests/common/IntelHexRecord.h"
 #include "tests/common/ScriptedPrompts.h"
 #include "tests/frontend/ChipWindowFixture.h"
 #include "tests/link/Engine_support.h"
@@ -44,21 +45,6 @@ namespace quenby::test {
 namespace {
 
 using TBytes = std::vector<std::uint8_t>;
-
-// One Intel HEX line with its checksum made right, then changed by `delta`.
-std::string HexRecord(std::uint16_t address, std::uint8_t type, const TBytes &data, int delta = 0) {
-    std::uint32_t sum = static_cast<std::uint32_t>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, ":%02X%04X%02X", static_cast<unsigned>(data.size()), address, type);
-    std::string line = buf;
-    for (std::uint8_t b : data) {
-        std::snprintf(buf, sizeof buf, "%02X", b);
-        line += buf;
-        sum += b;
-    }
-    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>((0x100 - (sum & 0xFF) + delta) & 0xFF));
-    return line + buf;
-}
 
 std::uint32_t Sum(const TBytes &data) {
     std::uint32_t s = 0;
