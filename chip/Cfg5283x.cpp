@@ -56,7 +56,8 @@ TCfg52xUICRForm::TCfg52xUICRForm(QWidget *parent) : TOptionDialog(parent, "Cfg52
     labelRegO_ = NewOptionLabel(this, "LabelRegO", "REGOUT0 : ", {8, 294, 80, 22});
     comBoxRego_ = NewOptionComboBox(this, "ComBoxREGO", RegulatorOutputItems(), 7, {90, 294, 200, 22});
     ApplyLayout(Nrf52UicrLayoutFor(32, true));
-    shown_ = ControlsChoice();
+    for (const TResetPinControls &pin : reset_) WatchEdits({pin.Pin, pin.Connected, pin.UsePort});
+    WatchEdits({radioGrpNfc_, chkBoxItm_, chkBoxFpb_, radioGroupExts_, comBoxRego_});
 }
 
 bool TCfg52xUICRForm::Execute(QWidget *parent) { return ExecuteOptionDialog<TCfg52xUICRForm>(parent); }
@@ -65,12 +66,21 @@ void TCfg52xUICRForm::FormShow() {
     setWindowTitle(QStringLiteral("Config %1 Setting").arg(gChipName));
     ShowChoice(ReadNrf52UicrChoice());
     ApplyLayout(Nrf52UicrLayoutFor(gChipSubType, gChipHasNfc != 0));
-    shown_ = ControlsChoice();
+    ForgetEdits();
 }
 
 void TCfg52xUICRForm::BitBtnOKClick() {
-    StoreNrf52UicrChoice(shown_, ControlsChoice());
+    StoreNrf52UicrChoice(Edits(), ControlsChoice());
     accept();
+}
+
+TNrf52UicrEdits TCfg52xUICRForm::Edits() const {
+    TNrf52UicrEdits e;
+    for (int i = 0; i < 2; ++i) e.Reset[i] = Edited({reset_[i].Pin, reset_[i].Connected, reset_[i].UsePort});
+    e.Nfc = Edited({radioGrpNfc_});
+    e.OptFlags = Edited({chkBoxItm_, chkBoxFpb_, radioGroupExts_});
+    e.RegOut = Edited({comBoxRego_});
+    return e;
 }
 
 void TCfg52xUICRForm::ShowChoice(const TNrf52UicrChoice &choice) {

@@ -25,7 +25,7 @@ public:
 
     // Reads the option bytes into the controls and lays the dialog out for the chip's sub-type.
     void FormShow();
-    // Stores the values whose controls were changed and closes the dialog.
+    // Stores the values whose controls the operator edited and closes the dialog.
     void BitBtnOKClick() override;
 
 private:
@@ -40,6 +40,7 @@ private:
     void ShowChoice(const TNrf52UicrChoice &choice);
     TNrf52UicrChoice ControlsChoice() const;
     void ApplyLayout(const TNrf52UicrLayout &layout);
+    TNrf52UicrEdits Edits() const;
 
     TResetPinControls reset_[2];
     TRadioGroupBox *radioGrpNfc_ = nullptr;
@@ -49,7 +50,6 @@ private:
     TRadioGroupBox *radioGroupExts_ = nullptr;
     QLabel *labelRegO_ = nullptr;
     QComboBox *comBoxRego_ = nullptr;
-    TNrf52UicrChoice shown_;
 };
 
 }  // namespace quenby

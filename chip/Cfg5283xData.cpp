@@ -27,10 +27,6 @@ std::uint8_t EncodeOptFlags(const TNrf52UicrChoice &c) {
     return flags;
 }
 
-bool OptFlagsDiffer(const TNrf52UicrChoice &a, const TNrf52UicrChoice &b) {
-    return a.DisableItm != b.DisableItm || a.DisableFpb != b.DisableFpb || a.ExtSupplyItem != b.ExtSupplyItem;
-}
-
 }  // namespace
 
 TNrf52UicrChoice ReadNrf52UicrChoice() {
@@ -52,14 +48,12 @@ std::uint8_t EncodeNrf52ResetPin(const TNrf52ResetPin &pin) {
     return value;
 }
 
-void StoreNrf52UicrChoice(const TNrf52UicrChoice &shown, const TNrf52UicrChoice &chosen) {
-    if (chosen.Reset[0] != shown.Reset[0]) gUicrPselReset0 = EncodeNrf52ResetPin(chosen.Reset[0]);
-    if (chosen.Reset[1] != shown.Reset[1]) gUicrPselReset1 = EncodeNrf52ResetPin(chosen.Reset[1]);
-    if (chosen.NfcItem != shown.NfcItem) gUicrNfcPins = chosen.NfcItem == 1 ? 0xFF : 0xFE;
-    if (OptFlagsDiffer(chosen, shown)) gUicrOptFlags = EncodeOptFlags(chosen);
-    if (chosen.RegOutItem != shown.RegOutItem) {
-        gUicrRegOut0 = static_cast<std::uint8_t>(chosen.RegOutItem) | kRegOutFixedBits;
-    }
+void StoreNrf52UicrChoice(const TNrf52UicrEdits &edited, const TNrf52UicrChoice &chosen) {
+    if (edited.Reset[0]) gUicrPselReset0 = EncodeNrf52ResetPin(chosen.Reset[0]);
+    if (edited.Reset[1]) gUicrPselReset1 = EncodeNrf52ResetPin(chosen.Reset[1]);
+    if (edited.Nfc) gUicrNfcPins = chosen.NfcItem == 1 ? 0xFF : 0xFE;
+    if (edited.OptFlags) gUicrOptFlags = EncodeOptFlags(chosen);
+    if (edited.RegOut) gUicrRegOut0 = static_cast<std::uint8_t>(chosen.RegOutItem) | kRegOutFixedBits;
 }
 
 TNrf52UicrLayout Nrf52UicrLayoutFor(std::uint8_t subType, bool hasNfc) {

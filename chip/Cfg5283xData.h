@@ -26,6 +26,14 @@ struct TNrf52UicrChoice {
     bool operator==(const TNrf52UicrChoice &) const = default;
 };
 
+// Which option bytes the operator edited, each through any of its controls.
+struct TNrf52UicrEdits {
+    std::array<bool, 2> Reset{};  // pin list, connection box or port box
+    bool Nfc = false;
+    bool OptFlags = false;  // ITM, FPB or EXTSUPPLY
+    bool RegOut = false;
+};
+
 // Which controls show and where the buttons sit, by sub-type.
 struct TNrf52UicrLayout {
     bool ShowPorts = false;
@@ -40,9 +48,9 @@ struct TNrf52UicrLayout {
 
 // The choice the option bytes (gUicrPselReset0/1, gUicrNfcPins, gUicrOptFlags, gUicrRegOut0) stand for.
 TNrf52UicrChoice ReadNrf52UicrChoice();
-// Stores every option byte whose controls differ between `shown` and `chosen`; the others keep
-// their values, so OK without a change stores nothing.
-void StoreNrf52UicrChoice(const TNrf52UicrChoice &shown, const TNrf52UicrChoice &chosen);
+// Stores every option byte the operator edited, as `chosen` gives it; the others keep their
+// values, so OK without an edit stores nothing.
+void StoreNrf52UicrChoice(const TNrf52UicrEdits &edited, const TNrf52UicrChoice &chosen);
 // The PSELRESET byte of one pin: pin number, bit 5 the port, bit 6 set, bit 7 clear when connected.
 std::uint8_t EncodeNrf52ResetPin(const TNrf52ResetPin &pin);
 TNrf52UicrLayout Nrf52UicrLayoutFor(std::uint8_t subType, bool hasNfc);

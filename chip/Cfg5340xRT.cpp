@@ -30,20 +30,31 @@ TCfg53xUICRForm::TCfg53xUICRForm(QWidget *parent) : TOptionDialog(parent, "Cfg53
         NewOptionCheckBox(this, "CheckBoxEPNT", "Enable Protection - Network Core", {8, 146, 400, 20});
     setFixedSize(kFormWidth, kFormHeight);
     PlaceButtons(kFormWidth, kButtonTop);
-    shown_ = ControlsChoice();
+    WatchEdits({comBoxRego_, spinEditHfx_, chkBoxEnSapp_, chkBoxEnEsp_, chkBoxEnNfc_, checkBoxEpnt_});
 }
 
 bool TCfg53xUICRForm::Execute(QWidget *parent) { return ExecuteOptionDialog<TCfg53xUICRForm>(parent); }
 
 void TCfg53xUICRForm::FormShow() {
     ShowChoice(ReadNrf5340UicrChoice(gConfigBuf));
-    shown_ = ControlsChoice();
+    ForgetEdits();
     setWindowTitle(QStringLiteral("Config %1 Setting").arg(gChipName));
 }
 
 void TCfg53xUICRForm::BitBtnOKClick() {
-    StoreNrf5340UicrChoice(shown_, ControlsChoice(), gConfigBuf);
+    StoreNrf5340UicrChoice(Edits(), ControlsChoice(), gConfigBuf);
     accept();
+}
+
+TNrf5340UicrEdits TCfg53xUICRForm::Edits() const {
+    TNrf5340UicrEdits e;
+    e.RegOut = Edited({comBoxRego_});
+    e.HfxCount = Edited({spinEditHfx_});
+    e.SecureApProtect = Edited({chkBoxEnSapp_});
+    e.EraseProtect = Edited({chkBoxEnEsp_});
+    e.NfcAsGpio = Edited({chkBoxEnNfc_});
+    e.NetCoreProtect = Edited({checkBoxEpnt_});
+    return e;
 }
 
 void TCfg53xUICRForm::ShowChoice(const TNrf5340UicrChoice &choice) {

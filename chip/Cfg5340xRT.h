@@ -22,12 +22,13 @@ public:
 
     // Reads the option buffer into the controls and names the chip in the caption.
     void FormShow();
-    // Stores the fields whose controls were changed and closes the dialog.
+    // Stores the fields whose controls the operator edited and closes the dialog.
     void BitBtnOKClick() override;
 
 private:
     void ShowChoice(const TNrf5340UicrChoice &choice);
     TNrf5340UicrChoice ControlsChoice() const;
+    TNrf5340UicrEdits Edits() const;
 
     QComboBox *comBoxRego_ = nullptr;
     QSpinBox *spinEditHfx_ = nullptr;
@@ -35,7 +36,6 @@ private:
     QCheckBox *chkBoxEnEsp_ = nullptr;
     QCheckBox *chkBoxEnNfc_ = nullptr;
     QCheckBox *checkBoxEpnt_ = nullptr;
-    TNrf5340UicrChoice shown_;
 };
 
 }  // namespace quenby

@@ -26,20 +26,18 @@ TNrf5340UicrChoice ReadNrf5340UicrChoice(const TConfigBuf &buf) {
     return c;
 }
 
-void StoreNrf5340UicrChoice(const TNrf5340UicrChoice &shown, const TNrf5340UicrChoice &chosen,
+void StoreNrf5340UicrChoice(const TNrf5340UicrEdits &edited, const TNrf5340UicrChoice &chosen,
                             TConfigBuf &buf) {
-    if (chosen.RegOutItem != shown.RegOutItem) {
-        buf[kRegOutOffset] = static_cast<std::uint8_t>(chosen.RegOutItem) | kRegOutFixedBits;
-    }
-    if (chosen.HfxCount != shown.HfxCount) buf[kHfxOffset] = static_cast<std::uint8_t>(chosen.HfxCount);
-    if (chosen.SecureApProtect != shown.SecureApProtect) {
+    if (edited.RegOut) buf[kRegOutOffset] = static_cast<std::uint8_t>(chosen.RegOutItem) | kRegOutFixedBits;
+    if (edited.HfxCount) buf[kHfxOffset] = static_cast<std::uint8_t>(chosen.HfxCount);
+    if (edited.SecureApProtect) {
         SetConfigWord(buf, kSecureApProtectOffset, chosen.SecureApProtect ? kWordCleared : kWordOpen);
     }
-    if (chosen.EraseProtect != shown.EraseProtect) {
+    if (edited.EraseProtect) {
         SetConfigWord(buf, kEraseProtectOffset, chosen.EraseProtect ? kWordCleared : kWordErased);
     }
-    if (chosen.NfcAsGpio != shown.NfcAsGpio) buf[kNfcPinsOffset] = chosen.NfcAsGpio ? 0xFE : 0xFF;
-    if (chosen.NetCoreProtect != shown.NetCoreProtect) {
+    if (edited.NfcAsGpio) buf[kNfcPinsOffset] = chosen.NfcAsGpio ? 0xFE : 0xFF;
+    if (edited.NetCoreProtect) {
         SetConfigWord(buf, kNetApProtectOffset, chosen.NetCoreProtect ? kWordCleared : kWordErased);
     }
 }

@@ -18,11 +18,21 @@ struct TNrf5340UicrChoice {
     bool operator==(const TNrf5340UicrChoice &) const = default;
 };
 
+// Which controls the operator edited, one flag each.
+struct TNrf5340UicrEdits {
+    bool RegOut = false;
+    bool HfxCount = false;
+    bool SecureApProtect = false;
+    bool EraseProtect = false;
+    bool NfcAsGpio = false;
+    bool NetCoreProtect = false;
+};
+
 // The choice the option buffer stands for.
 TNrf5340UicrChoice ReadNrf5340UicrChoice(const TConfigBuf &buf);
-// Stores every field whose control differs between `shown` and `chosen`; the others keep their
-// bytes, so OK without a change stores nothing.
-void StoreNrf5340UicrChoice(const TNrf5340UicrChoice &shown, const TNrf5340UicrChoice &chosen,
+// Stores every field the operator edited, as `chosen` gives it; the others keep their bytes, so
+// OK without an edit stores nothing.
+void StoreNrf5340UicrChoice(const TNrf5340UicrEdits &edited, const TNrf5340UicrChoice &chosen,
                             TConfigBuf &buf);
 
 }  // namespace quenby

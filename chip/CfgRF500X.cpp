@@ -58,20 +58,39 @@ TCfgRF500xForm::TCfgRF500xForm(QWidget *parent) : TOptionDialog(parent, "CfgRF50
     }
     setFixedSize(kFormWidth, kFormHeight);
     PlaceButtons(kFormWidth, kButtonTop);
-    shown_ = ControlsChoice();
+    WatchEdits({spinEditHfx_, spinEditTins_});
+    for (const TResetPinControls &pin : reset_) WatchEdits({pin.Pin, pin.UsePort, pin.Connected});
+    for (const auto &row : protect_) {
+        for (QCheckBox *box : row) WatchEdits({box});
+    }
 }
 
 bool TCfgRF500xForm::Execute(QWidget *parent) { return ExecuteOptionDialog<TCfgRF500xForm>(parent); }
 
-// The spin edit cuts a count above 254 to 254; what it then shows is what counts as unchanged.
+// The spin edit cuts a count above 254 to 254; only an edit stores it, so an erased count stays
+// erased unless the operator sets one.
 void TCfgRF500xForm::FormShow() {
     ShowChoice(ReadRf500xChoice(gConfigBuf));
-    shown_ = ControlsChoice();
+    ForgetEdits();
 }
 
 void TCfgRF500xForm::BitBtnOKClick() {
-    StoreRf500xChoice(shown_, ControlsChoice(), gConfigBuf);
+    StoreRf500xChoice(Edits(), ControlsChoice(), gConfigBuf);
     accept();
+}
+
+TRf500xEdits TCfgRF500xForm::Edits() const {
+    TRf500xEdits e;
+    e.HfxCount = Edited({spinEditHfx_});
+    e.TInstance = Edited({spinEditTins_});
+    for (int i = 0; i < 2; ++i) {
+        e.ResetPin[i] = Edited({reset_[i].Pin, reset_[i].UsePort});
+        e.Connected[i] = Edited({reset_[i].Connected});
+    }
+    for (int j = 0; j < 2; ++j) {
+        for (int k = 0; k < 4; ++k) e.ApProtect[j][k] = Edited({protect_[j][k]});
+    }
+    return e;
 }
 
 void TCfgRF500xForm::ShowChoice(const TRf500xChoice &choice) {

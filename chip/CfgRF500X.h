@@ -24,7 +24,7 @@ public:
 
     // Reads the option buffer into the controls.
     void FormShow();
-    // Stores the fields whose controls were changed and closes the dialog.
+    // Stores the fields whose controls the operator edited and closes the dialog.
     void BitBtnOKClick() override;
 
 private:
@@ -37,12 +37,12 @@ private:
     TResetPinControls NewResetPinGroup(int index, int left);
     void ShowChoice(const TRf500xChoice &choice);
     TRf500xChoice ControlsChoice() const;
+    TRf500xEdits Edits() const;
 
     QSpinBox *spinEditHfx_ = nullptr;
     QSpinBox *spinEditTins_ = nullptr;
     TResetPinControls reset_[2];
     std::array<std::array<QCheckBox *, 4>, 2> protect_{};
-    TRf500xChoice shown_;
 };
 
 }  // namespace quenby

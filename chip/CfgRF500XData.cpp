@@ -43,24 +43,17 @@ TRf500xChoice ReadRf500xChoice(const TConfigBuf &buf) {
     return c;
 }
 
-void StoreRf500xChoice(const TRf500xChoice &shown, const TRf500xChoice &chosen, TConfigBuf &buf) {
-    if (chosen.HfxCount != shown.HfxCount)
-        SetConfigWord(buf, kHfxOffset, static_cast<std::uint8_t>(chosen.HfxCount));
-    if (chosen.TInstance != shown.TInstance) {
-        buf[kTInstanceOffset] = static_cast<std::uint8_t>(chosen.TInstance * 16 + 15);
-    }
+void StoreRf500xChoice(const TRf500xEdits &edited, const TRf500xChoice &chosen, TConfigBuf &buf) {
+    if (edited.HfxCount) SetConfigWord(buf, kHfxOffset, static_cast<std::uint8_t>(chosen.HfxCount));
+    if (edited.TInstance) buf[kTInstanceOffset] = static_cast<std::uint8_t>(chosen.TInstance * 16 + 15);
     for (int i = 0; i < 2; ++i) {
         const TRf500xResetPin &pin = chosen.Reset[i];
-        const TRf500xResetPin &was = shown.Reset[i];
-        if (pin.PinItem != was.PinItem || pin.UsePort != was.UsePort) {
-            buf[kResetPinOffset[i]] = EncodeResetPin(i, pin);
-        }
-        if (pin.Connected != was.Connected)
-            buf[kConnectOffset[i]] = pin.Connected ? kConnected : kDisconnected;
+        if (edited.ResetPin[i]) buf[kResetPinOffset[i]] = EncodeResetPin(i, pin);
+        if (edited.Connected[i]) buf[kConnectOffset[i]] = pin.Connected ? kConnected : kDisconnected;
     }
     for (int j = 0; j < 2; ++j) {
         for (int k = 0; k < 4; ++k) {
-            if (chosen.ApProtect[j][k] == shown.ApProtect[j][k]) continue;
+            if (!edited.ApProtect[j][k]) continue;
             SetConfigWord(buf, Rf500xApProtectOffset(j, k), chosen.ApProtect[j][k] ? kWordOpen : kWordErased);
         }
     }

@@ -25,13 +25,23 @@ struct TRf500xChoice {
     bool operator==(const TRf500xChoice &) const = default;
 };
 
+// Which fields the operator edited: the pin byte through its list or port box, the connection
+// byte through its box.
+struct TRf500xEdits {
+    bool HfxCount = false;
+    bool TInstance = false;
+    std::array<bool, 2> ResetPin{};
+    std::array<bool, 2> Connected{};
+    std::array<std::array<bool, 4>, 2> ApProtect{};
+};
+
 // Offset of the word behind the box "APPROTECTj.k Enabled".
 constexpr std::size_t Rf500xApProtectOffset(int j, int k) { return 0x34 + 4 * j + 16 * k; }
 
 // The choice the option buffer stands for (the crystal count as stored, 0..255).
 TRf500xChoice ReadRf500xChoice(const TConfigBuf &buf);
-// Stores every field whose controls differ between `shown` and `chosen`; the others keep their
-// bytes, so OK without a change stores nothing.
-void StoreRf500xChoice(const TRf500xChoice &shown, const TRf500xChoice &chosen, TConfigBuf &buf);
+// Stores every field the operator edited, as `chosen` gives it; the others keep their bytes, so
+// OK without an edit stores nothing.
+void StoreRf500xChoice(const TRf500xEdits &edited, const TRf500xChoice &chosen, TConfigBuf &buf);
 
 }  // namespace quenby

@@ -21,6 +21,7 @@ constexpr std::uint32_t kBootLoaderByte = 0xFDB;
 constexpr std::uint32_t kFirstMegabyte = 0x100000;
 constexpr std::uint8_t kApProtectOpen[4] = {0xFA, 0x50, 0xFA, 0x50};
 constexpr std::uint8_t kApProtectShut[4] = {0x00, 0x00, 0x00, 0x00};
+constexpr std::uint8_t kApProtectHwOpen = 0x5A;  // nRF52 APPROTECT with the hardware protection off
 
 // ---- Chip choice ------------------------------------------------------------------------------
 
@@ -43,6 +44,9 @@ void InitUicrDefaults() {
         gUicrPselReset1 = 0xFF;
         gUicrNfcPins = 0xFF;
         gUicrOptFlags = 0;
+        // The regulator code is written into the UICR as it stands: a UICR write before any load
+        // must keep the chip's default voltage.
+        gUicrRegOut0 = 0xFF;
     } else if (gChipSeries == csNrf53) {
         for (std::uint32_t offset : {0x000u, 0x01Cu, kNetUicrOffset}) PutApProtect(offset, kApProtectOpen);
     } else if (gChipSeries == csNrf5001) {
@@ -230,12 +234,8 @@ void ApplyNrf51(const TOptionBoxStates &boxes, TOptionUpdate &update) {
 }
 
 void ApplyNrf52(const TOptionBoxStates &boxes) {
-    if (boxes.ChkBoxLockBug) {
-        gLockWord = boxes.ChkBoxDisHWP ? 0xFF5A : 0xFF00;
-        gWriteAreaFlags |= 0x02;
-    } else {
-        gLockWord = 0xFFFF;
-    }
+    gLockWord = Nrf52LockWord(boxes);
+    if (boxes.ChkBoxLockBug) gWriteAreaFlags |= 0x02;
     if (gUicrPselReset0 != 0xFF || gUicrPselReset1 != 0xFF) gWriteAreaFlags |= 0x02;
     ComposeUICRWords();
 }
@@ -300,6 +300,9 @@ void ReadNrf52Options(TOptionUpdate &update) {
     gUicrNfcPins = gChipHasNfc ? static_cast<std::uint8_t>((c[0x20C] & 1) | 0xFE) : 0xFF;
     gLockWord = static_cast<std::uint16_t>(0xFF00 + c[0x208]);
     update.ChkBoxLockBug = c[0x208] != 0xFF;
+    // The next apply rebuilds the word from both boxes: a file that protects the chip with the
+    // hardware protection left open must not come back as a full lock.
+    if (*update.ChkBoxLockBug) update.ChkBoxDisHWP = c[0x208] == kApProtectHwOpen;
     std::uint8_t flags = 0;
     if (c[0x210] != 0xFF) flags |= 0x01;
     if (c[0x211] != 0xFF) flags |= 0x02;
@@ -406,6 +409,11 @@ TOptionUpdate ApplyOptionsToConfig(const TOptionBoxStates &boxes) {
     }
     if (gChipSeries == csNrfOtp && gChipSubType == 0x10) gUicrViewDirty = 0;
     return update;
+}
+
+std::uint16_t Nrf52LockWord(const TOptionBoxStates &boxes) {
+    if (!boxes.ChkBoxLockBug) return 0xFFFF;
+    return boxes.ChkBoxDisHWP ? 0xFF00 | kApProtectHwOpen : 0xFF00;
 }
 
 TOptionUpdate ReadOptionsFromConfig() {

@@ -31,6 +31,7 @@ struct TFlashRange {
 // runs the redraws that are asked for, in the order of the fields.
 struct TOptionUpdate {
     std::optional<bool> ChkBoxLockBug;          // check state to give the box
+    std::optional<bool> ChkBoxDisHWP;           // check state to give the box
     std::optional<bool> ChkBoxEnWtUICR;         // check state to give the box
     std::optional<std::uint32_t> HexViewerRow;  // image row whose 16 bytes changed: repaint them
     std::optional<TFlashRange> FlashChecksums;  // ShowFlashChecksums(Start, End)
@@ -44,6 +45,9 @@ void ChipChoiceFollowUp();
 void ResetChipConfig();
 // Encodes the boxes into the option buffer, the lock row and the option variables.
 TOptionUpdate ApplyOptionsToConfig(const TOptionBoxStates &boxes);
+// The nRF52 protection word the boxes stand for: 0xFFFF open, 0xFF00 protected, 0xFF5A protected
+// with the hardware protection off.
+std::uint16_t Nrf52LockWord(const TOptionBoxStates &boxes);
 // Reads the options of a loaded Nordic UICR back into the option variables and the boxes.
 TOptionUpdate ReadOptionsFromConfig();
 // CC26xx/CC23xx boot-loader byte of the CCFG: 0x00 locked, 0xC5 open.

@@ -418,11 +418,16 @@ void CommitHeader(const TPrjStaging &s) {
     gNvmCrc = static_cast<std::uint16_t>(s.NvmCrc);
 }
 
-// Only after ValuesFit: every image offset then lies inside the first MB.
+// Only after ValuesFit: every image offset then lies inside the first MB. Whatever the file has no
+// room for (image bytes outside its flash range, NVM data among them, the network-core image, the
+// option bytes past the stored 4 KB) is erased, so nothing of an earlier file is programmed or
+// verified under the project's name.
 void Commit(const TPrjStaging &s) {
     CommitHeader(s);
     std::copy(s.Block.begin(), s.Block.end(), gPrjBlockBuf.begin());
+    gImageBuf.fill(0xFF);
     for (std::uint32_t j = 0; j < s.ImageBytes; ++j) gImageBuf[PrjImageOffset(s.FlashStart, j)] = s.Image[j];
+    std::fill(gConfigBuf.begin() + kUicrStored, gConfigBuf.end(), 0xFF);
     std::copy_n(s.Uicr.begin(), s.UicrCount, gConfigBuf.begin());
 }
 
@@ -464,6 +469,13 @@ TPrjFileStatus LoadProjectData(std::span<const std::uint8_t> bytes) {
     gPrjFile.In = {};
     if (status == psOk) Commit(staging);
     return Report(status);
+}
+
+bool NvmOutsideProjectImage() {
+    if (gNvmSize == 0) return false;
+    const std::uint64_t first = PrjImageOffset(gFlashStart, 0);
+    const std::uint64_t end = first + std::uint64_t{gFlashSizeKB} * 1024;
+    return gNvmStart < first || std::uint64_t{gNvmStart} + gNvmSize > end;
 }
 
 void DecodeProjectBlock() {

@@ -28,7 +28,8 @@ enum TPrjFileStatus : std::uint8_t {
 bool SaveProjectFile(const QString &fileName, std::uint8_t family);
 
 // Reads `fileName` into staging and, only when the read is clean and its values fit, commits the
-// header variables, gPrjBlockBuf, gImageBuf and gConfigBuf. Logs and then shows its message.
+// header variables, gPrjBlockBuf, gImageBuf and gConfigBuf; image and option bytes the file does
+// not carry become 0xFF. Logs and then shows its message.
 TPrjFileStatus LoadProjectFile(const QString &fileName);
 
 // LoadProjectFile for the file's bytes already in memory: reads, checks, commits on success, and
@@ -38,6 +39,10 @@ TPrjFileStatus LoadProjectData(std::span<const std::uint8_t> bytes);
 // The most bytes of a project file the reader can reach (a 1 MB image and the largest option-area
 // count the file can give); bytes past it are never read.
 inline constexpr std::size_t kPrjFileSizeMax = 3435 + 1025 * 1024 + 7 + 65535 + 65535 / 1024 + 4;
+
+// True when the chip's NVM area (gNvmStart, gNvmSize) is not wholly inside the flash image a
+// project file stores: its NVM data then stays behind when the project is saved.
+bool NvmOutsideProjectImage();
 
 // Unpacks gPrjBlockBuf (the block of the last good read) into the shared variables; may be run
 // any number of times with the same result.

@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+
+#include "chip/RadioGroupBox.h"
 
 namespace quenby {
 namespace {
@@ -40,6 +43,31 @@ void TOptionDialog::PlaceButtons(int width, int top) {
     const int left = (width - 2 * kButtonWidth - kButtonGap) / 2;
     okButton_->setGeometry(left, top, kButtonWidth, kButtonHeight);
     cancelButton_->setGeometry(left + kButtonWidth + kButtonGap, top, kButtonWidth, kButtonHeight);
+}
+
+void TOptionDialog::WatchEdits(std::initializer_list<QWidget *> controls) {
+    for (QWidget *control : controls) {
+        auto note = [this, control] { NoteEdit(control); };
+        if (auto *spin = qobject_cast<QSpinBox *>(control)) {
+            connect(spin, &QSpinBox::valueChanged, this, note);
+        } else if (auto *box = qobject_cast<QCheckBox *>(control)) {
+            connect(box, &QCheckBox::toggled, this, note);
+        } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            connect(combo, &QComboBox::currentIndexChanged, this, note);
+            connect(combo, &QComboBox::activated, this, note);
+        } else if (auto *group = qobject_cast<TRadioGroupBox *>(control)) {
+            for (int i = 0; QRadioButton *item = group->Item(i); ++i) {
+                connect(item, &QRadioButton::toggled, this, note);
+            }
+        }
+    }
+}
+
+bool TOptionDialog::Edited(std::initializer_list<const QWidget *> controls) const {
+    for (const QWidget *control : controls) {
+        if (edited_.contains(control)) return true;
+    }
+    return false;
 }
 
 int RunOptionDialog(QDialog &dialog) { return gRunner ? gRunner(dialog) : dialog.exec(); }

@@ -4,8 +4,10 @@
 
 #include <QDialog>
 #include <QRect>
+#include <QSet>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 
 class QCheckBox;
 class QComboBox;
@@ -29,9 +31,20 @@ protected:
     // Moves OK and Cancel to `top`, side by side in the middle of a dialog `width` wide.
     void PlaceButtons(int width, int top);
 
+    // Notes every change made to `controls` (spin edits, check boxes, combo boxes, radio groups),
+    // an item chosen again in a combo box included.
+    void WatchEdits(std::initializer_list<QWidget *> controls);
+    // True when one of `controls` was edited since the last ForgetEdits().
+    bool Edited(std::initializer_list<const QWidget *> controls) const;
+    // Called once the dialog shows the stored values: nothing counts as edited yet.
+    void ForgetEdits() { edited_.clear(); }
+
 private:
+    void NoteEdit(const QWidget *control) { edited_.insert(control); }
+
     QPushButton *okButton_ = nullptr;
     QPushButton *cancelButton_ = nullptr;
+    QSet<const QWidget *> edited_;
 };
 
 // Shows `dialog` modally and returns its result code (QDialog::Accepted or Rejected).

@@ -44,19 +44,6 @@ protected:
 
 }  // namespace
 
-std::optional<std::uint32_t> ParseEditInteger(const QString &text) {
-    // The shared conversion knows "$" and "0x"; a bare "x" after the sign means the same.
-    qsizetype at = 0;
-    while (at < text.size() && text[at] == u' ') ++at;
-    if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) ++at;
-    if (at < text.size() && (text[at] == u'x' || text[at] == u'X')) {
-        QString dollar = text;
-        dollar[at] = u'$';
-        return ParseIntegerText(dollar);
-    }
-    return ParseIntegerText(text);
-}
-
 std::uint16_t ReadLengthOfText(const QString &text) {
     bool ok = false;
     const long long value = text.toLongLong(&ok);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "link/EditNumbers.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,10 +23,6 @@ inline constexpr int kReadLenMin = 16;
 inline constexpr int kReadLenMax = 4096;
 inline constexpr int kReadLenStep = 16;
 
-// A typed integer as edit boxes take it: leading blanks, an optional sign, then hexadecimal
-// after "$", "x", "X", "0x" or "0X" (any 32-bit value) or decimal up to 2147483647 (a minus
-// gives the two's complement); nothing may follow. Nothing for any other text.
-std::optional<std::uint32_t> ParseEditInteger(const QString &text);
 // The read length a length text stands for: its integer value limited to 16..4096; a text that
 // is no integer counts as 16.
 std::uint16_t ReadLengthOfText(const QString &text);

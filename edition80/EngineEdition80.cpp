@@ -1,5 +1,6 @@
 #include "edition80/EngineEdition80.h"
 
+#include "edition80/DeviceSearch80.h"
 #include "edition80/HdlRxInfoPkt80.h"
 #include "edition80/ParsRxPktRT.h"
 #include "link/DefinVQX4.h"
@@ -12,6 +13,7 @@ void TEngineEdition80::OnChannelOpEnded(int) { EngineWindow().ShowFirstViewPage(
 std::uint16_t TEngineEdition80::RxRearmTicks() const { return edition80::kRxRearmTicks80; }
 
 void TEngineEdition80::HandleRxFrame(std::uint16_t frameLen, int channel) {
+    if (search_ && search_->HoldFrame(frameLen, channel)) return;
     edition80::HandleRxFrame(frameLen, channel);
 }
 

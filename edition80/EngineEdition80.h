@@ -7,8 +7,14 @@
 
 namespace quenby {
 
+class TDeviceSearch80;
+
 class TEngineEdition80 final : public IEngineEdition {
 public:
+    // The window's search, which keeps back the answers of boxes not yet identified while it
+    // runs (nullptr: none is kept back).
+    void SetDeviceSearch(TDeviceSearch80 *search) { search_ = search; }
+
     std::uint8_t SettingsModeByte() const override { return 0; }
     bool ClearRxOnBegin() const override { return true; }
     bool WriteUicrAfterProgram() const override { return false; }
@@ -21,6 +27,9 @@ public:
     // The boxes found are counted in gChannelCount, the program's only count.
     void CountFoundBox() override;
     QString IdentExtraPrefix() const override;
+
+private:
+    TDeviceSearch80 *search_ = nullptr;
 };
 
 }  // namespace quenby

@@ -7,16 +7,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
-#include <algorithm>
 #include <array>
 
-#include "frontend/DeviceSearch.h"
 #include "frontend/MainVQX4Form.h"
 #include "frontend/StartUp.h"
-#include "link/CmdPackets.h"
 #include "link/DefinVQX4.h"
-#include "link/PortList.h"
-#include "link/Prompts.h"
 #include "link/SPCOMMA.h"
 
 namespace quenby {
@@ -113,34 +108,6 @@ void TFrontEdition80::StartUpTail(IStartUpView &view, const TStartUpContext &) {
     view.ApplyRunTimeCaptions();
     ListChannels(view);
     view.FindDevice();
-}
-
-void TFrontEdition80::FindDevice(IDeviceSearchWindow &window) {
-    IPortCombo &combo = window.PortCombo();
-    if (combo.Count() == 0) return;
-    gChannelCount = 0;
-    QStringList ports;
-    for (int n = 0; n < std::min(combo.Count(), kChannelCountMax); ++n) ports.append(combo.Item(n));
-    SearchFrom(window, ports, 0, ++search_, {});
-}
-
-void TFrontEdition80::SearchFrom(IDeviceSearchWindow &window, const QStringList &ports, int channel,
-                                 unsigned search, QStringList failures) {
-    if (channel >= ports.size()) {
-        // The failures are shown once the search is over: nothing may leave the event loop as an
-        // exception, and one unusable port must not hide the boxes on the others.
-        ShowOpenFailures(failures);
-        return;
-    }
-    if (const auto failure = ReopenSearchChannel(channel, ports[channel], window)) {
-        failures.append(ports[channel] + QStringLiteral(": ") + *failure);
-    }
-    window.After(kSearchSettleWait, [this, &window, ports, channel, search, failures] {
-        if (search != search_) return;
-        const TComm *comm = gChannelComm[channel];
-        if (comm && comm->IsOpen()) SendLinkCheckFrame(channel);
-        SearchFrom(window, ports, channel + 1, search, failures);
-    });
 }
 
 void TFrontEdition80::ClearFoundCount() { gChannelCount = 0; }

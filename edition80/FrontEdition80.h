@@ -5,9 +5,10 @@
 // channel slots.
 
 #include <QString>
-#include <QStringList>
 #include <cstdint>
+#include <functional>
 
+#include "edition80/DeviceSearch80.h"
 #include "frontend/FrontEdition.h"
 
 namespace quenby {
@@ -22,11 +23,10 @@ public:
     void OnFormShow(QWidget &form) override;
     const TFrontTexts &Texts() const override;
     void StartUpTail(IStartUpView &view, const TStartUpContext &context) override;
-    // Opens the listed ports one at a time: each is queried 50 ms after it opened, before the
-    // next is opened, without blocking the event loop. A port that does not open is shown and
-    // logged and ends the search there. A new search or a cancel drops the steps still to come.
-    void FindDevice(IDeviceSearchWindow &window) override;
-    void CancelDeviceSearch() override { ++search_; }
+    // The search of TDeviceSearch80, which the other search actions and the commands wait for.
+    void FindDevice(IDeviceSearchWindow &window) override { search_.Find(window); }
+    void RunAfterDeviceSearch(std::function<void()> action) override { search_.RunAfter(std::move(action)); }
+    void CancelDeviceSearch() override { search_.Cancel(); }
     void ClearFoundCount() override;
     std::uint8_t BoxesFound() const override;
     int CommandSlots() const override;
@@ -34,10 +34,11 @@ public:
     QString FirmwareMissingLogText(const QString &fullName) const override;
     QString FirmwareMissingBoxText(const QString &fullName) const override;
 
+    // The search, which the engine edition asks to keep back the boxes' answers while it runs.
+    TDeviceSearch80 &Search() { return search_; }
+
 private:
-    void SearchFrom(IDeviceSearchWindow &window, const QStringList &ports, int channel, unsigned search,
-                    QStringList failures);
-    unsigned search_ = 0;
+    TDeviceSearch80 search_;
 };
 
 }  // namespace quenby

@@ -10,9 +10,10 @@
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     // The editions outlive the window, which asks them until its last event.
-    quenby::TEngineEdition80 engineEdition;
-    quenby::SetEdition(&engineEdition);
     quenby::TFrontEdition80 frontEdition;
+    quenby::TEngineEdition80 engineEdition;
+    engineEdition.SetDeviceSearch(&frontEdition.Search());
+    quenby::SetEdition(&engineEdition);
     quenby::SetFrontEdition(&frontEdition);
     const int rc = quenby::RunProgram(app);
     quenby::SetFrontEdition(nullptr);

@@ -138,6 +138,13 @@ void TBarSnPrgFrmX::StartBarcodeProgramming() {
         gBarcodeJobState = kBarcodeIdle;
         return;
     }
+    // Channel 1 is still in another operation: arming it would take that operation over. The
+    // text stays selected, so the next scan replaces it.
+    if (gChannelBusy[kBarcodeChannel] != 0) {
+        gBarcodeJobState = kBarcodeIdle;
+        editDatBCSN_->selectAll();
+        return;
+    }
     gBarcodeJobState = kBarcodeSent;
     memInfDP_->clear();
     setCursor(Qt::WaitCursor);
@@ -169,7 +176,16 @@ void TBarSnPrgFrmX::keyPressEvent(QKeyEvent *event) {
 
 void TBarSnPrgFrmX::AddMemoLine(const QString &line) { memInfDP_->appendPlainText(line); }
 
+bool TBarSnPrgFrmX::focusNextPrevChild(bool next) {
+    // A scanner that ends its code with Tab must not move the focus on to another box.
+    if (timer1_->isActive()) return true;
+    return QDialog::focusNextPrevChild(next);
+}
+
 void TBarSnPrgFrmX::SetInputEnabled(bool enabled) {
+    // The scanner types into whatever has the focus. Disabling the focused edit would hand it to
+    // the length box, so while a job runs the focus rests on the read-only memo instead.
+    if (!enabled) memInfDP_->setFocus();
     editDatBCSN_->setEnabled(enabled);
     buttonSTRP_->setEnabled(enabled);
 }

@@ -59,11 +59,13 @@ public:
     // Every 50 ms while a job runs: the end of the job, or a progress dot.
     void Timer1Timer();
     // Writes the text at the address on channel 1; a text under 7 characters or an address that
-    // is no integer is refused with a message and nothing is sent.
+    // is no integer is refused with a message and nothing is sent, and nothing starts while
+    // channel 1 is busy. While the job runs the focus rests on the memo.
     void StartBarcodeProgramming();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void AddMemoLine(const QString &line);

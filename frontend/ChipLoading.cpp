@@ -191,11 +191,6 @@ TConfigDialog ConfigDialogFor(std::uint8_t family, std::uint8_t series) {
     }
 }
 
-std::uint16_t Nrf52LockWord(const TOptionBoxStates &boxes) {
-    if (!boxes.ChkBoxLockBug) return 0xFFFF;
-    return boxes.ChkBoxDisHWP ? 0xFF5A : 0xFF00;
-}
-
 void LogFileFacts() {
     MemoLine(QStringLiteral(" "));
     LogLine(FormatText(kTxtFileStart, gFileStartAddr));
@@ -308,16 +303,19 @@ bool TChipLoading::LoadObjectFile(const QString &fileName) {
     const TLoaderChoice choice = ChooseLoader(gChipFamily, gChipSeries, gChipSubType, ObjectFileExtension(fileName));
     bool noData = false;
     if (!RunLoader(choice, fileName, noData)) return false;
+    // A file without data is no file to program: it fails like any other load.
+    if (noData || !RunAfterLoadFix()) {
+        ShowMessage(QString::fromLatin1(kTxtNoData));
+        return false;
+    }
     gFileLoaded = 1;
     gLoadedFileName = QFileInfo(fileName).fileName();
     window_.ShowLoadedFile(fileName);
-    if (!RunAfterLoadFix()) noData = true;
     CopyNrf24le1DataMemory();
     FitFlashSizeAfterLoad();
     KeepLockRow();
     LogFileFacts();
     ShowLoadViews();
-    if (noData) ShowMessage(QString::fromLatin1(kTxtNoData));
     return true;
 }
 

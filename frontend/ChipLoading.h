@@ -72,8 +72,6 @@ TFileDialog ObjectFileDialog();
 
 // The option dialog of the chosen chip's family and series.
 TConfigDialog ConfigDialogFor(std::uint8_t family, std::uint8_t series);
-// The nRF52 protection word from the main window's boxes.
-std::uint16_t Nrf52LockWord(const TOptionBoxStates &boxes);
 
 // Logs the loaded file's start and end address and its byte sum between two blank memo lines.
 void LogFileFacts();
@@ -93,8 +91,9 @@ public:
     void FileOpenBtnClick();
     // Load More: asks for a file and lays it over what is loaded, adding its byte sum.
     void SpeedButtonLMClick();
-    // Loader dispatch and after-load steps. True when the file was read to its end and not
-    // aborted; otherwise the file counts as not loaded, and the caller puts back what was there.
+    // Loader dispatch and after-load steps. True when the file was read to its end, not aborted
+    // and held data; otherwise the file counts as not loaded, and the caller puts back what was
+    // there.
     bool LoadObjectFile(const QString &fileName);
 
 private:

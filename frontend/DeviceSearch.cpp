@@ -22,15 +22,22 @@ void IDeviceSearchWindow::After(std::chrono::milliseconds pause, std::function<v
     QTimer::singleShot(pause, std::move(next));
 }
 
-std::optional<QString> ReopenSearchChannel(int channel, const QString &port, IDeviceSearchWindow &window) {
+void ResetSearchChannel(int channel) {
     gRxAccumLen[channel] = 0;
-    TComm *comm = gChannelComm[channel];
-    if (comm) comm->ClosePort();
+    if (TComm *comm = gChannelComm[channel]) comm->ClosePort();
     gChannelTimeout[channel] = kRxRearmTicks;
     gChannelPresent[channel] = 0;
+}
+
+std::optional<QString> OpenSearchChannel(int channel, const QString &port, IDeviceSearchWindow &window) {
     window.SetInfoPanelCaption(QString::fromLatin1(kSearchingCaption));
     LogLine(FormatText(kCheckingDeviceText, channel + 1, port));
     return OpenChannelPort(channel, port);
+}
+
+std::optional<QString> ReopenSearchChannel(int channel, const QString &port, IDeviceSearchWindow &window) {
+    ResetSearchChannel(channel);
+    return OpenSearchChannel(channel, port, window);
 }
 
 std::optional<QString> OpenChannelPort(int channel, const QString &port) {
@@ -57,6 +64,12 @@ void ShowOpenFailures(QStringList failures) {
 void SleepBlocking(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
 void FreshDevice(IDeviceSearchWindow &window) {
+    // A search still opening ports would reopen the ones closed here and count its boxes on top
+    // of the new list.
+    FrontEdition().RunAfterDeviceSearch([&window] { ListPortsAfresh(window); });
+}
+
+void ListPortsAfresh(IDeviceSearchWindow &window) {
     FrontEdition().ClearFoundCount();
     IPortCombo &combo = window.PortCombo();
     combo.Clear();

@@ -50,15 +50,22 @@ std::optional<QString> OpenChannelPort(int channel, const QString &port);
 // when `failures` is empty.
 void ShowOpenFailures(QStringList failures);
 
-// Readies channel `channel` for a search on port `port`: drops what it had half received, closes
-// its port, marks it absent, shows and logs the search, and opens `port`. Returns the open
-// failure's message (also logged on the channel), or nothing when the port opened.
+// Readies channel `channel` for a search: drops what it had half received, closes its port and
+// marks it absent.
+void ResetSearchChannel(int channel);
+// Shows and logs the search of port `port` on channel `channel` and opens it there. Returns the
+// open failure's message (also logged on the channel), or nothing when the port opened.
+std::optional<QString> OpenSearchChannel(int channel, const QString &port, IDeviceSearchWindow &window);
+// ResetSearchChannel, then OpenSearchChannel.
 std::optional<QString> ReopenSearchChannel(int channel, const QString &port, IDeviceSearchWindow &window);
 
-// `BitBtnFreshClick`: zeroes the count of boxes found, closes every channel's port, marks every
-// channel absent and idle, lists the ports again and lays the channels out for the new count.
-// Opens and sends nothing.
+// `BitBtnFreshClick`: once a search still running has ended (the window edition decides),
+// ListPortsAfresh.
 void FreshDevice(IDeviceSearchWindow &window);
+// Zeroes the count of boxes found, closes every channel's port, marks every channel absent and
+// idle, lists the ports again and lays the channels out for the new count. Opens and sends
+// nothing.
+void ListPortsAfresh(IDeviceSearchWindow &window);
 // `BitBtnFindCOMClick`: binds port item n to channel n (at most 12), drops what the channel had
 // half received, reopens its port and, after the settle wait, sends each open channel the link
 // check, waiting after each. A port that does not open is logged on its channel, the search

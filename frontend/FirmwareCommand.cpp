@@ -12,6 +12,11 @@
 namespace quenby {
 
 void DoFirmWareUpgrade1Click() {
+    // A search still opening ports would close the ports of channels started now.
+    FrontEdition().RunAfterDeviceSearch(StartFirmwareUpgrades);
+}
+
+void StartFirmwareUpgrades() {
     if (gFwFileValid == 0) {
         ShowMessage(FirmwareMissingMessage());
         return;

@@ -4,8 +4,10 @@
 
 namespace quenby {
 
+// StartFirmwareUpgrades, once a search still running has ended (the window edition decides).
+void DoFirmWareUpgrade1Click();
 // Without a valid firmware file shows that it is missing; else empties the receive buffer of
 // every listed channel and starts the upgrade on each present idle one.
-void DoFirmWareUpgrade1Click();
+void StartFirmwareUpgrades();
 
 }  // namespace quenby

@@ -24,7 +24,7 @@ IFrontEdition *gInstalledFrontEdition = nullptr;
 const TFrontTexts &TFrontEdition::Texts() const { return kCurrentTexts; }
 
 // The first search waits for the start-up timer's first tick, and a project named on the command
-// line is downloaded once every listed box has answered.
+// line is downloaded once the box on every listed port that opened has answered.
 void TFrontEdition::StartUpTail(IStartUpView &view, const TStartUpContext &context) {
     view.SetEnSncCaption(QString::fromLatin1(kEnSncCaption));
     CheckFirmwareFile();

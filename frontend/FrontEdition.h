@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QMenu;
 class QWidget;
@@ -44,7 +45,11 @@ public:
     virtual void StartUpTail(IStartUpView &view, const TStartUpContext &context) = 0;
     // Find Device.
     virtual void FindDevice(IDeviceSearchWindow &window) = 0;
-    // Drops whatever part of a search is still to come (the window is closing).
+    // Runs `action` (Fresh Device, the off-line monitor, a command) now, or once a search that
+    // is still running has ended, after the boxes it found; waiting actions keep their order.
+    virtual void RunAfterDeviceSearch(std::function<void()> action) = 0;
+    // Ends a search at once, dropping the ports it has not reached and every action waiting for
+    // it (the window is closing).
     virtual void CancelDeviceSearch() = 0;
 
     // Zeroes the count of boxes found (channel binding, Fresh Device).
@@ -68,7 +73,9 @@ public:
     void OnFormShow(QWidget &) override {}
     const TFrontTexts &Texts() const override;
     void StartUpTail(IStartUpView &view, const TStartUpContext &context) override;
+    // The search is over when its handler returns.
     void FindDevice(IDeviceSearchWindow &window) override;
+    void RunAfterDeviceSearch(std::function<void()> action) override { action(); }
     void CancelDeviceSearch() override {}
     void ClearFoundCount() override;
     std::uint8_t BoxesFound() const override;

@@ -147,6 +147,8 @@ void TProgrammerVQx::closeEvent(QCloseEvent *event) {
 }
 
 void TProgrammerVQx::CloseChannelPorts() {
+    // What the boxes sent before the exit still reaches the log.
+    for (TComm *comm : form_.Comms()) QCoreApplication::sendPostedEvents(comm);
     for (int ch = 0; ch < kChannelCountMax; ++ch) {
         if (ChannelComm(ch)->IsOpen()) ChannelComm(ch)->ClosePort();
     }

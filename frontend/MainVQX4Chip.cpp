@@ -48,6 +48,9 @@ void ApplyToWidget(QWidget &w, const TControlState &s) {
     if (auto *button = qobject_cast<QAbstractButton *>(&w)) {
         if (s.Caption) button->setText(*s.Caption);
         if (s.Checked) button->setChecked(*s.Checked);
+        // A hidden option box left ticked would send an earlier chip's choice with every command.
+        const bool hidden = w.parentWidget() && !w.isVisibleTo(w.parentWidget());
+        if (!s.Checked && hidden && qobject_cast<QCheckBox *>(button)) button->setChecked(false);
     } else if (auto *label = qobject_cast<QLabel *>(&w)) {
         if (s.Caption) label->setText(*s.Caption);
     } else if (auto *combo = qobject_cast<QComboBox *>(&w)) {
@@ -95,6 +98,7 @@ void TProgrammerVQx::ApplyOptionPanel(const TOptionPanelState &state) {
 
 void TProgrammerVQx::ApplyOptionUpdate(const TOptionUpdate &update) {
     if (update.ChkBoxLockBug) form_.ChkBoxLockBug->setChecked(*update.ChkBoxLockBug);
+    if (update.ChkBoxDisHWP) form_.ChkBoxDisHWP->setChecked(*update.ChkBoxDisHWP);
     if (update.ChkBoxEnWtUICR) form_.ChkBoxEnWtUICR->setChecked(*update.ChkBoxEnWtUICR);
     if (update.HexViewerRow) {
         const std::uint32_t first = *update.HexViewerRow * kImageRowBytes;

@@ -82,8 +82,10 @@ void TProgrammerVQx::ConnectOffLineMonitorAndLogWindow() {
 }
 
 void TProgrammerVQx::StartOffLineMonitor1Click() {
-    TMonitorWindow window(*combo_, form_.Gauges());
-    StartOffLineMonitor(window);
+    FrontEdition().RunAfterDeviceSearch([this] {
+        TMonitorWindow window(*combo_, form_.Gauges());
+        StartOffLineMonitor(window);
+    });
 }
 
 void TProgrammerVQx::ClearInformation1Click() { ClearLogWindow(); }

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "frontend/FrontEdition.h"
 #include "link/CmdPackets.h"
 #include "link/DefinVQX4.h"
+#include "link/EngineEdition.h"
 #include "link/EngineHooks.h"
 #include "link/LogLines.h"
 #include "link/PortList.h"
@@ -35,18 +37,20 @@ std::optional<QString> OpenChannel(int channel, const QString &port) {
     if (!gChannelComm[channel]) return std::nullopt;
     if (auto failure = OpenChannelPort(channel, port)) return failure;
     gChannelPresent[channel] = 1;
-    ++gFoundCount;
+    Edition().CountFoundBox();
     return std::nullopt;
 }
 
 }  // namespace
 
 void StartOffLineMonitor(IOffLineMonitorWindow &window, const TSearchWait &wait) {
-    gFoundCount = 0;
     IPortCombo &combo = window.PortCombo();
     combo.Clear();
     for (int channel = 0; channel < kChannelCountMax; ++channel) ResetChannel(channel, window);
     LoadPortList(combo);
+    // The count of boxes found (the 8.0 program's one count, which listing the ports has just
+    // set) counts the ports opened.
+    FrontEdition().ClearFoundCount();
     const int ports = std::min(combo.Count(), kChannelCountMax);
     if (ports == 0) return;
     QStringList failures;

@@ -29,7 +29,8 @@ inline constexpr std::chrono::milliseconds kMonitorSettleWait{100};
 // disabled at 0 in blue, port closed, absent), lists the ports again and opens item n on channel
 // n (at most 12). A channel is present once its port opened; a port that does not open is
 // logged on its channel, the others go on, and one message at the end lists every such port.
-// gFoundCount becomes the number of ports opened. After the settle wait every open channel gets
+// The count of boxes found (gFoundCount; gChannelCount in the 8.0 program) becomes the number of
+// ports opened. After the settle wait every open channel gets
 // the restart command 0x8A. Without ports nothing is opened, waited for or sent.
 void StartOffLineMonitor(IOffLineMonitorWindow &window, const TSearchWait &wait = SleepBlocking);
 

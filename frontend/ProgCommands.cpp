@@ -147,6 +147,11 @@ bool Channel1Ready() {
 }  // namespace
 
 void RunProgCommand(TProgCommand command, const TProgCommandHooks &hooks) {
+    // A search still opening ports would close the ports of channels started now.
+    FrontEdition().RunAfterDeviceSearch([command, hooks] { RunProgCommandNow(command, hooks); });
+}
+
+void RunProgCommandNow(TProgCommand command, const TProgCommandHooks &hooks) {
     const TCommandRow &row = RowOf(command);
     // Auto takes the focus off the edits before anything else, so that their texts count.
     if (row.FocusFirst && hooks.FocusPanel1) hooks.FocusPanel1();

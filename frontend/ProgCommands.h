@@ -46,12 +46,14 @@ struct TProgCommandHooks {
     std::function<bool()> PlaceOnlineSN;
 };
 
+// RunProgCommandNow, once a search still running has ended (the window edition decides).
+void RunProgCommand(TProgCommand command, const TProgCommandHooks &hooks);
 // Runs `command`: a missing object file or chip shows its message and changes nothing; then the
 // preparation; then the first step on every present idle channel of the window edition's command
 // slots (channel 1 alone for Read Chip Memory and Read NVM, and only while it is idle). Without a
 // channel to start kConnectDeviceLine goes to the log memo (for Download only where the edition
 // says so).
-void RunProgCommand(TProgCommand command, const TProgCommandHooks &hooks);
+void RunProgCommandNow(TProgCommand command, const TProgCommandHooks &hooks);
 
 // True for the keys that run Auto Program from anywhere in the main window (space, Return,
 // Enter) while the Auto button is enabled.

@@ -21,6 +21,7 @@ constexpr char kSaveTitle[] = "Save to Torvel Project";
 constexpr char kOpenTitle[] = "Load from Torvel Project";
 constexpr char kTxtAddress[] = "0x%0.8x";
 constexpr char kTxtDecimal[] = "%d";
+constexpr char kTxtNvmNotKept[] = "NVM data is not kept in a project file!";
 
 // The flags of the header's two option bytes, by byte and bit; bit 0 of A is the on-line S/N box.
 struct TFlagBit {
@@ -208,6 +209,11 @@ bool SaveProjectCommand(const TProjectHooks &hooks) {
     Run(hooks.ApplyOptionsToConfig);
     if (gUicrViewDirty != 0) Run(hooks.ShowUICRGrid);
     if (hooks.CollectControlSettings && !hooks.CollectControlSettings()) return false;
+    // The project still saves; its NVM area opens erased.
+    if (gOptNvmData != 0 && NvmOutsideProjectImage()) {
+        LogLine(QString::fromLatin1(kTxtNvmNotKept));
+        ShowMessage(QString::fromLatin1(kTxtNvmNotKept));
+    }
     PackProjectFlags(hooks.OnlineSnChecked && hooks.OnlineSnChecked());
     return SaveProjectFile(ProjectSaveName(chosen), gChipFamily);
 }

@@ -94,7 +94,8 @@ struct TProjectHooks {
 };
 
 // Save: asks for a name (cancel ends), brings the settings up to date, packs the flags and writes
-// the file. True when the file was written.
+// the file. NVM data to be written that the file cannot hold is logged and shown first; the save
+// goes on. True when the file was written.
 bool SaveProjectCommand(const TProjectHooks &hooks);
 
 // Opens `fileName` and brings the window into line with it. A failed read changes nothing and

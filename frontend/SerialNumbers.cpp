@@ -4,6 +4,7 @@
 
 #include "link/BufferAccess.h"
 #include "link/DefinVQX4.h"
+#include "link/EditNumbers.h"
 #include "link/LogLines.h"
 #include "link/Prompts.h"
 #include "link/TextFormat.h"
@@ -12,7 +13,6 @@ namespace quenby {
 namespace {
 
 // The operator's texts of the serial-number functions.
-constexpr char kNotIntegerText[] = "'%s' is not a valid integer value";
 constexpr char kSnNotUsedLine[] = "> Serial No function is not used!";
 constexpr char kSnUsedLine[] = "> Serial No. function is used : ";
 constexpr char kSnSettingsLine[] = "> SN Address is 0x%0.6x,Current SN is 0x%0.8x.";
@@ -45,26 +45,6 @@ void AddMemoLine(const QString &line) {
     if (gLogMemo) gLogMemo->AddLine(line);
 }
 
-int HexDigitValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    return -1;
-}
-
-std::optional<std::uint32_t> ParseUInt32(QStringView digits, int base) {
-    if (digits.isEmpty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const QChar c : digits) {
-        const int d = HexDigitValue(c);
-        if (d < 0 || d >= base) return std::nullopt;
-        value = value * base + d;
-        if (value > 0xFFFFFFFF) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
-
 const char *AreaName(TSnArea area) {
     switch (area) {
         case TSnArea::snaUICR:
@@ -78,11 +58,15 @@ const char *AreaName(TSnArea area) {
 }
 
 // Shown and logged, so the operator sees why nothing was written and the log keeps it.
-bool CheckSnRange(TSnArea area, std::uint32_t address, std::size_t length) {
-    if (SnRangeFits(area, address, length)) return true;
+void ShowSnOutOfArea(TSnArea area, std::uint32_t address, std::size_t length) {
     const QString text = FormatText(kSnOutOfAreaText, address, static_cast<unsigned>(length), AreaName(area));
     ShowMessage(text);
     LogLine(text);
+}
+
+bool CheckSnRange(TSnArea area, std::uint32_t address, std::size_t length) {
+    if (SnRangeFits(area, address, length)) return true;
+    ShowSnOutOfArea(area, address, length);
     return false;
 }
 
@@ -147,22 +131,27 @@ bool StoreConstNordic(std::uint32_t address, std::span<const std::uint8_t> bytes
     return true;
 }
 
-// The OTP area sits in the option buffer from 0x200; the ASCII form keeps only what falls below
-// 4 KB, the hexadecimal form counts the address within 4 KB.
-bool StoreConstMxdOtpAscii(std::uint32_t address, std::span<const std::uint8_t> bytes, ISnViews &views) {
-    if (!CheckSnRange(TSnArea::snaNVR, address, bytes.size())) return false;
-    const std::uint32_t first = (address & 0xFFFF) + kMxdOtpConfigBase;
-    for (std::size_t i = 0; i < bytes.size() && first + i < kMxdOtpAsciiLimit; ++i)
-        gConfigBuf[first + i] = bytes[i];
+// The OTP area sits in the option buffer from 0x200. A constant is taken only when all of its
+// bytes land below `limit`, where the writer puts them.
+bool StoreConstMxdOtp(std::uint32_t address, std::uint32_t first, std::size_t limit,
+                      std::span<const std::uint8_t> bytes, ISnViews &views) {
+    if (first + bytes.size() > limit) {
+        ShowSnOutOfArea(TSnArea::snaNVR, address, bytes.size());
+        return false;
+    }
+    CopyToBuffer(gConfigBuf, first, bytes);
     views.ShowNVRGrid();
     return true;
 }
 
+// The ASCII form places at the address's low 16 bits and keeps nothing from 4 KB on.
+bool StoreConstMxdOtpAscii(std::uint32_t address, std::span<const std::uint8_t> bytes, ISnViews &views) {
+    return StoreConstMxdOtp(address, (address & 0xFFFF) + kMxdOtpConfigBase, kMxdOtpAsciiLimit, bytes, views);
+}
+
+// The hexadecimal form counts the address within 4 KB and may run on to the end of the buffer.
 bool StoreConstMxdOtpHex(std::uint32_t address, std::span<const std::uint8_t> bytes, ISnViews &views) {
-    if (!CheckSnRange(TSnArea::snaNVR, address, bytes.size())) return false;
-    CopyToBuffer(gConfigBuf, (address & 0xFFF) + kMxdOtpConfigBase, bytes);
-    views.ShowNVRGrid();
-    return true;
+    return StoreConstMxdOtp(address, (address & 0xFFF) + kMxdOtpConfigBase, gConfigBuf.size(), bytes, views);
 }
 
 using TConstWriter = bool (*)(std::uint32_t address, std::span<const std::uint8_t> bytes, ISnViews &views);
@@ -199,15 +188,8 @@ bool SnRangeFits(TSnArea area, std::uint32_t address, std::size_t length) {
 }
 
 std::optional<std::uint32_t> SnTextToUInt(const QString &text) {
-    std::optional<std::uint32_t> value;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        value = ParseUInt32(QStringView(text).mid(2), 16);
-    } else if (text.startsWith(u'$')) {
-        value = ParseUInt32(QStringView(text).mid(1), 16);
-    } else {
-        value = ParseUInt32(text, 10);
-    }
-    if (!value) Prompts().Ask(TPromptKind::Error, QString(), FormatText(kNotIntegerText, text));
+    const auto value = ParseEditUnsigned(text);
+    if (!value) Prompts().Ask(TPromptKind::Error, QString(), InvalidIntegerMessage(text));
     return value;
 }
 

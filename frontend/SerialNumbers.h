@@ -53,8 +53,8 @@ TSnArea SnAreaOf(std::uint32_t address);
 // (address mod 65536) + length <= 8192, flash with address + length <= 0x100000.
 bool SnRangeFits(TSnArea area, std::uint32_t address, std::size_t length);
 
-// Reads an edit's number: decimal, or hexadecimal after "0x" or "$", 0..4294967295. Anything else
-// shows "'%s' is not a valid integer value" and gives nothing.
+// Reads an edit's number as ParseEditUnsigned does (0..4294967295). Anything else shows
+// "'%s' is not a valid integer value" and gives nothing.
 std::optional<std::uint32_t> SnTextToUInt(const QString &text);
 // The SNEdit text of `value`: "%u" for the decimal display, else "0x%0.8x".
 QString SnEditText(std::uint32_t value, bool decimal);

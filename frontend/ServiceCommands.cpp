@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "frontend/FrontEdition.h"
 #include "link/CRC16_32.h"
 #include "link/CmdPackets.h"
 #include "link/DefinVQX4.h"
@@ -29,18 +30,22 @@ constexpr std::array<std::uint32_t, 256> kCrc32Table = MakeCrc32Table();
 }  // namespace
 
 void EnterBarcodeMode(const TServiceHooks &hooks) {
-    LogLine(QString::fromUtf8(kBarcodeMonitorLine));
-    if (TComm *comm = gChannelComm[kChannel1]; comm != nullptr && comm->IsOpen())
-        SendRestartCmd(cmdBoxRestart, kChannel1);
-    LogLine(QString::fromUtf8(kBarcodeModeLine));
-    if (hooks.RunBarcodeDialog) hooks.RunBarcodeDialog();
+    FrontEdition().RunAfterDeviceSearch([hooks] {
+        LogLine(QString::fromUtf8(kBarcodeMonitorLine));
+        if (TComm *comm = gChannelComm[kChannel1]; comm != nullptr && comm->IsOpen())
+            SendRestartCmd(cmdBoxRestart, kChannel1);
+        LogLine(QString::fromUtf8(kBarcodeModeLine));
+        if (hooks.RunBarcodeDialog) hooks.RunBarcodeDialog();
+    });
 }
 
 void ReadSpecialAddress(const TServiceHooks &hooks) {
-    if (gChannelBusy[kChannel1] != 0) return;
-    if (hooks.CollectControlSettings && !hooks.CollectControlSettings()) return;
-    if (hooks.RunReadAddressDialog) hooks.RunReadAddressDialog();
-    StartReadAddress(kChannel1);
+    FrontEdition().RunAfterDeviceSearch([hooks] {
+        if (gChannelBusy[kChannel1] != 0) return;
+        if (hooks.CollectControlSettings && !hooks.CollectControlSettings()) return;
+        if (hooks.RunReadAddressDialog) hooks.RunReadAddressDialog();
+        StartReadAddress(kChannel1);
+    });
 }
 
 QString CheckValueTestLine(std::uint16_t flashKB) {
@@ -55,7 +60,8 @@ void RunCheckValueTest() {
 }
 
 bool LockWarningApplies(bool checked) {
-    return checked && gChipFamily == kFamilyTi && gChipSeries == kMxdSeries && gChipSubType >= kMxdLockSubType;
+    return checked && gChipFamily == kFamilyTi && gChipSeries == kMxdSeries &&
+           gChipSubType >= kMxdLockSubType;
 }
 
 void WarnIfChipLocked(bool checked) {

@@ -25,6 +25,7 @@ inline constexpr char kBarcodeModeLine[] = "进如条码扫描控制烧写模式
 // The lock warning.
 inline constexpr char kLockWarningText[] = "Lock the chip could not be erased and programmed!";
 
+// Both run once a search still running has ended (the window edition decides).
 // Bar-code mode: logs, restarts the box on channel 1 into its own mode when its port is open,
 // logs, then runs the bar-code dialog.
 void EnterBarcodeMode(const TServiceHooks &hooks);

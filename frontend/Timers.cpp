@@ -5,6 +5,7 @@
 #include "link/DefinVQX4.h"
 #include "link/LogLines.h"
 #include "link/Prompts.h"
+#include "link/SPCOMMA.h"
 #include "link/TextFormat.h"
 
 namespace quenby {
@@ -26,6 +27,17 @@ void TickChannel(int channel) {
         LogChannelLine(QString::fromLatin1(kOperationTimeOutText), channel);
         EndChannelOp(true, channel);
     }
+}
+
+// The boxes start-up waits for: one on every listed channel whose port opened. A port that would
+// not open has been reported already, and waiting for its box would keep the command-line project
+// from the boxes that are there.
+int BoxesToWaitFor() {
+    int count = 0;
+    for (int ch = 0; ch < gChannelCount && ch < kChannelCountMax; ++ch) {
+        if (const TComm *comm = gChannelComm[ch]; comm && comm->IsOpen()) ++count;
+    }
+    return count;
 }
 
 void DownloadCmdLineProject(const TStartupTickHooks &hooks) {
@@ -58,7 +70,7 @@ void Timer2Tick(const TStartupTickHooks &hooks) {
         gFirstSearch = 0;
         if (hooks.FindDevice) hooks.FindDevice();
     }
-    if (gFoundCount < gChannelCount) return;
+    if (gFoundCount < BoxesToWaitFor()) return;
     // Stopped first: opening the project may show a message box whose loop keeps the timer going.
     if (hooks.StopTimer) hooks.StopTimer();
     if (gCmdLineMode != 0) DownloadCmdLineProject(hooks);

@@ -30,9 +30,10 @@ struct TStartupTickHooks {
     std::function<void(int channel)> StartChannelDownload;
 };
 
-// One 100 ms start-up tick. The first tick runs the search; once every listed box has answered
-// the timer is stopped and, in command-line mode, the project is opened and downloaded to every
-// present idle channel. A project that fails to open starts no download. Unset hooks are skipped.
+// One 100 ms start-up tick. The first tick runs the search; once a box has answered on every
+// listed port that opened (one that did not open is not waited for) the timer is stopped and, in
+// command-line mode, the project is opened and downloaded to every present idle channel. A
+// project that fails to open starts no download. Unset hooks are skipped.
 void Timer2Tick(const TStartupTickHooks &hooks);
 
 }  // namespace quenby

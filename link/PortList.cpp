@@ -22,6 +22,7 @@ constexpr char kChannelKey[] = "DEV";
 // file shows in the log instead of ending the search.
 constexpr char kBadTotalText[] = "ConfigQbg.ini line %d ignored, TOTDEV is not an integer: %s";
 constexpr char kBadChannelText[] = "ConfigQbg.ini line %d ignored, no channel number 1..12 after DEV: %s";
+constexpr char kNoPortNameText[] = "ConfigQbg.ini line %d ignored, no COM port name: %s";
 constexpr char kReadErrorText[] = "Cannot read %s: %s";
 
 // gChannelCount is one byte; a longer list must not wrap round to a small count.
@@ -82,8 +83,14 @@ void ReadChannelLine(const QString &line, int lineNumber, IPortCombo &combo) {
         LogLine(FormatText(kBadChannelText, lineNumber, line));
         return;
     }
+    // The name runs from the first C of the upper-cased line, so a tty name such as ttyUSB0
+    // leaves nothing: an empty item would only be a port that never opens.
     const qsizetype c = line.indexOf(u'C');
-    const QString port = c < 0 ? QString() : line.mid(c);
+    if (c < 0) {
+        LogLine(FormatText(kNoPortNameText, lineNumber, line));
+        return;
+    }
+    const QString port = line.mid(c);
     combo.AddItem(port);
     if (TComm *comm = gChannelComm[number - 1]) comm->SetCommName(port);
 }

@@ -94,6 +94,12 @@ int PollRetry(pollfd *fds, nfds_t count, int timeoutMs) {
     }
 }
 
+// True when the line is already in exclusive mode; a kernel without TIOCGEXCL cannot tell.
+bool HeldExclusively(int fd) {
+    int exclusive = 0;
+    return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
 constexpr short kLineDown = POLLHUP | POLLERR | POLLNVAL;
 
 }  // namespace
@@ -215,6 +221,9 @@ SerialResult SerialDevice::Open(const QString &name, const LineSettings &setting
     if (!S_ISCHR(info.st_mode)) return {SerialError::NotCharDevice, ENOTTY};
     termios current{};
     if (tcgetattr(fd.Get(), &current) != 0) return {SerialError::NotTty, errno};
+    // Root opens a line another program holds in exclusive mode as if it were free: that line is
+    // left at once, its mode untouched, and nothing is written to it.
+    if (HeldExclusively(fd.Get())) return {SerialError::Busy, EBUSY};
     // The lock comes first: it also keeps out root, whom TIOCEXCL lets through, and a failed
     // lock must not clear the exclusive mode another user holds.
     if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return Failure(SerialError::OpenFailed, errno);

@@ -145,7 +145,8 @@ public:
 
     // Opens `name` in the device folder (non-blocking, no controlling terminal, close-on-exec),
     // requires a tty, takes it exclusively (TIOCEXCL and flock), applies `settings` (their own
-    // failures are ignored) and purges both queues. All or nothing; fails if already open.
+    // failures are ignored) and purges both queues. All or nothing; fails if already open. A line
+    // already in exclusive mode is Busy, also for root, and keeps that mode.
     SerialResult Open(const QString &name, const LineSettings &settings);
     // Releases exclusivity and the lock and closes the line; nothing when closed.
     void Close();

@@ -170,6 +170,8 @@ TEST(CcfgIntegerText, ReadsDecimalAndPrefixedHexadecimal) {
         {"$FFFFFFFF", 0xFFFFFFFFu},
         {"0x00000000FF", 0xFFu},
         {"-$10", 0xFFFFFFF0u},
+        {"x1F", 0x1Fu},
+        {" -X10", 0xFFFFFFF0u},
         {"", std::nullopt},
         {" ", std::nullopt},
         {"-", std::nullopt},
@@ -191,7 +193,7 @@ TEST(CcfgIntegerText, ReadsDecimalAndPrefixedHexadecimal) {
         {"$g", std::nullopt},
     };
     for (const auto &[text, value] : cases) {
-        EXPECT_EQ(ParseIntegerText(QString::fromUtf8(text)), value) << '"' << text << '"';
+        EXPECT_EQ(ParseEditInteger(QString::fromUtf8(text)), value) << '"' << text << '"';
     }
 }
 

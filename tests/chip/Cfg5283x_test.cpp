@@ -261,6 +261,19 @@ TEST_F(Cfg52xUICRForm, OkWithoutChangeKeepsEveryByte) {
     }
 }
 
+// A list the operator moves away from and back stores its item, though the dialog showed the
+// same item: the regulator byte of a fresh run (0) shows as item 0 and becomes 0xF8.
+TEST_F(Cfg52xUICRForm, EditedListIsStoredEvenWhereItEndsOnTheShownItem) {
+    SetOptionBytes(0xFF, 0xFF, 0xFF, 0x00, 0x00);
+    Operate([](QDialog &dialog) {
+        EXPECT_EQ(Control<QComboBox>(dialog, "ComBoxREGO")->currentIndex(), 0);
+        KeysTo(dialog, "ComBoxREGO", {Qt::Key_Down, Qt::Key_Up});
+        Click(dialog, "BitBtnOK");
+    });
+    EXPECT_TRUE(TCfg52xUICRForm::Execute(nullptr));
+    EXPECT_EQ(OptionBytes(), std::make_tuple(0xFF, 0xFF, 0xFF, 0x00, 0xF8));
+}
+
 TEST_F(Cfg52xUICRForm, CancelKeepsEveryByteWhateverWasChanged) {
     SetOptionBytes(0x55, 0xF5, 0xFE, 0x13, 0xFA);
     Operate([](QDialog &dialog) {

@@ -155,6 +155,24 @@ TEST_F(CfgRF500xForm, OkWithoutChangeKeepsTheBufferFreshOrFilled) {
     EXPECT_EQ(ConfigWord(gConfigBuf, 0), 200u);
 }
 
+// What the operator typed is stored, also where it ends on what the dialog showed: an erased
+// count shows as 254, the most the edit takes, and typing 254 over it stores 254.
+TEST_F(CfgRF500xForm, TypedCountIsStoredEvenWhereItMatchesWhatWasShown) {
+    for (const char *typed : {"254", "200"}) {
+        SCOPED_TRACE(typed);
+        FreshRf500xBuffer();
+        auto expected = gConfigBuf;
+        SetConfigWord(expected, 0, QString::fromLatin1(typed).toUInt());
+        Operate([typed](QDialog &dialog) {
+            EXPECT_EQ(Control<QSpinBox>(dialog, "SpinEditHFX")->value(), 254);
+            TypeTo(dialog, "SpinEditHFX", QString::fromLatin1(typed));
+            Click(dialog, "BitBtnOK");
+        });
+        EXPECT_TRUE(TCfgRF500xForm::Execute(nullptr));
+        EXPECT_EQ(gConfigBuf, expected);
+    }
+}
+
 TEST_F(CfgRF500xForm, CancelKeepsTheBuffer) {
     FillConfigPattern();
     const auto before = gConfigBuf;

@@ -314,7 +314,51 @@ TEST_F(ProjectFile, EmptyOptionCountReadsNoSectionAndKeepsTheOptionArea) {
     Resum(f, UicrTagAt(1) + 6);
     gConfigBuf.fill(0x77);
     ASSERT_EQ(Load(f), psOk);
-    EXPECT_TRUE(std::all_of(gConfigBuf.begin(), gConfigBuf.end(), [](auto b) { return b == 0x77; }));
+    EXPECT_TRUE(std::all_of(gConfigBuf.begin(), gConfigBuf.begin() + 4096, [](auto b) { return b == 0x77; }));
+    EXPECT_TRUE(std::all_of(gConfigBuf.begin() + 4096, gConfigBuf.end(), [](auto b) { return b == 0xFF; }));
+}
+
+// Opened over an earlier file that set every byte: what the project has no room for (the image
+// outside its flash range, NVM data and the network-core image among it, and the option bytes past
+// 4 KB) is erased rather than left from that file.
+TEST_F(ProjectFile, AGoodOpenErasesWhatTheFileCannotCarry) {
+    const struct {
+        std::uint16_t KB;
+        std::uint32_t Start;
+    } cases[] = {{16, 0}, {32, 0x8000}, {1, 0xFFC00}};
+    for (const auto [kb, start] : cases) {
+        SCOPED_TRACE(testing::Message() << kb << " KB from " << start);
+        const QByteArray f = Save(kb, start);
+        SetState(2, 0x400, 1);
+        ASSERT_EQ(Load(f), psOk);
+        ExpectRestored(kb, start);
+    }
+}
+
+TEST_F(ProjectFile, NvmOutsideTheStoredImage) {
+    const struct {
+        std::uint16_t KB;
+        std::uint32_t FlashStart;
+        std::uint16_t NvmStart, NvmSize;
+        bool Outside;
+    } cases[] = {
+        {16, 0, 0x4400, 1024, true},       // behind the flash (NRF24LE1)
+        {16, 0, 0x3C00, 1024, false},      // the flash's last kilobyte
+        {16, 0, 0x3E00, 1024, true},       // half in, half out
+        {16, 0, 0x3C01, 1024, true},       // one byte past the flash
+        {16, 0, 0x4400, 0, false},         // no NVM
+        {32, 0x8000, 0x4000, 1024, true},  // below the flash start
+        {32, 0x8008, 0x8000, 16, false},   // the stored image starts at the flash start cut to 16
+        {1024, 0, 0xFC00, 1024, false},    // the whole first MB is stored
+    };
+    for (const auto &c : cases) {
+        gFlashSizeKB = c.KB;
+        gFlashStart = c.FlashStart;
+        gNvmStart = c.NvmStart;
+        gNvmSize = c.NvmSize;
+        EXPECT_EQ(NvmOutsideProjectImage(), c.Outside)
+            << c.KB << " KB from " << c.FlashStart << ", NVM at " << c.NvmStart << " size " << c.NvmSize;
+    }
 }
 
 // Each damage gives its status and message, logged before it is shown, and changes nothing.

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "chip/OptionDialog.h"
+#include "tests/common/OperatorKeys.h"
 
 namespace quenby::test {
 
@@ -61,6 +62,14 @@ QStringList UnnamedLabelTexts(const QObject &form) {
 
 void Click(const QObject &form, const char *name) {
     if (auto *button = Control<QAbstractButton>(form, name)) button->click();
+}
+
+void KeysTo(QWidget &dialog, const char *name, std::initializer_list<Qt::Key> keys) {
+    if (auto *control = Control<QWidget>(dialog, name)) PressKeys(dialog, control, keys);
+}
+
+void TypeTo(QWidget &dialog, const char *name, const QString &text) {
+    if (auto *control = Control<QWidget>(dialog, name)) TypeOver(dialog, control, text);
 }
 
 }  // namespace quenby::test

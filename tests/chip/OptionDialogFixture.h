@@ -57,5 +57,9 @@ void ExpectCaptions(const QObject &form,
 QStringList UnnamedLabelTexts(const QObject &form);
 // Presses a named button of `form`.
 void Click(const QObject &form, const char *name);
+// Keys as the operator sends them to the control named `name` of `dialog`: the control takes the
+// focus, and the keys go to the dialog's focused widget.
+void KeysTo(QWidget &dialog, const char *name, std::initializer_list<Qt::Key> keys);
+void TypeTo(QWidget &dialog, const char *name, const QString &text);
 
 }  // namespace quenby::test

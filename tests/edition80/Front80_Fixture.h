@@ -36,6 +36,7 @@ protected:
     void Build(TEditionKind kind) {
         ASSERT_TRUE(boxFolder_.IsValid());
         const bool v80 = kind == TEditionKind::V80;
+        engine80_.SetDeviceSearch(&edition80_.Search());
         SetEdition(v80 ? &engine80_ : nullptr);
         SetFrontEdition(v80 ? &edition80_ : nullptr);
         window = std::make_unique<TProgrammerVQx>();
@@ -81,6 +82,9 @@ protected:
         for (QString line : gLogMemo->Lines()) out.append(line.remove(stamp));
         return out;
     }
+
+    // The 8.0 window's search.
+    TDeviceSearch80 &Search80() { return edition80_.Search(); }
 
     TScriptedPrompts prompts;
     std::unique_ptr<TProgrammerVQx> window;

@@ -92,8 +92,12 @@ TEST_F(Front80Search, EachPortIsQueriedBeforeTheNextOpens) {
         RunNext();
         EXPECT_TRUE(LinkChecked(*boxes[ch])) << "channel " << ch;
     }
+    // The last box gets its wait too before the search ends.
+    EXPECT_TRUE(edition.Search().Running());
+    RunNext();
+    EXPECT_FALSE(edition.Search().Running());
     EXPECT_TRUE(pending.empty());
-    EXPECT_EQ(pauses, (std::vector<long long>{50, 50, 50}));
+    EXPECT_EQ(pauses, (std::vector<long long>{50, 50, 50, 50}));
     EXPECT_TRUE(prompts.Recorded().empty());
 }
 
@@ -113,8 +117,10 @@ TEST_F(Front80Search, PortThatDoesNotOpenIsLoggedAndTheSearchGoesOn) {
     EXPECT_EQ(OpenPorts(), (std::vector<bool>{true, false, true}));
     RunNext();
     EXPECT_TRUE(LinkChecked(third));
+    EXPECT_TRUE(prompts.Texts().isEmpty()) << "no box before the last port's wait";
+    RunNext();
     EXPECT_TRUE(pending.empty());
-    EXPECT_EQ(pauses, (std::vector<long long>{50, 50, 50}));
+    EXPECT_EQ(pauses, (std::vector<long long>{50, 50, 50, 50}));
     ASSERT_EQ(prompts.Texts().size(), 1);
     const QString shown = prompts.Texts().front();
     EXPECT_TRUE(shown.startsWith(QString::fromLatin1(kOpenFailedHeading)));
@@ -145,12 +151,12 @@ TEST_F(Front80Search, NothingWithoutPortsAndAtMostTwelve) {
     for (int ch = 0; ch < kChannelCountMax; ++ch) gChannelComm[ch] = nullptr;
     for (int i = 1; i <= 13; ++i) combo.Items << QStringLiteral("COM%1").arg(i);
     edition.FindDevice(*this);
-    int opened = 0;
+    int steps = 0;
     while (!pending.empty()) {
         RunNext();
-        ++opened;
+        ++steps;
     }
-    EXPECT_EQ(opened, 12);
+    EXPECT_EQ(steps, 12 + 1) << "a query per port, then the end";
 }
 
 }  // namespace

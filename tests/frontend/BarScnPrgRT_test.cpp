@@ -46,6 +46,29 @@ protected:
     void Scan(const QString &text) {
         for (QChar c : text) form.EditDatBCSN()->insert(QString(c));
     }
+    // The dialog as the operator has it: shown, active, the cursor in the bar-code edit.
+    void ShowReadyToScan() {
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(
+            WaitUntil([this] { return QApplication::activeWindow() == &form; }, std::chrono::seconds(5)));
+        form.EditDatBCSN()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), form.EditDatBCSN());
+    }
+    // A hand scanner as the system sees it: keys, one at a time, to whatever has the focus.
+    void Key(int key, const QString &text) {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier, text);
+            QApplication::sendEvent(target, &event);
+        }
+    }
+    // The code's characters, then the scanner's suffix keys.
+    void ScanKeys(const QString &code, std::initializer_list<int> suffix = {Qt::Key_Return}) {
+        for (QChar c : code) Key(c.toUpper().unicode(), QString(c));
+        for (int key : suffix) Key(key, key == Qt::Key_Tab ? QStringLiteral("\t") : QStringLiteral("\r"));
+    }
     void PressEnter() {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(form.EditDatBCSN(), &enter);
@@ -93,8 +116,68 @@ TEST_F(BarcodeTest, ScanStartsAtItsLastCharacterAndEndsAtTheCompletionPacket) {
     EXPECT_EQ(Box(0).Read(TArea::Option, kUicrAddress - 0x10001000, 16), BytesOf(kScan));
     EXPECT_EQ(Gauge(0).ForeColor(), kGaugeBlue);
     EXPECT_TRUE(ChannelMessages(log, 0).contains(QStringLiteral("Current Bar Code is \"%1\".").arg(kScan)));
-    EXPECT_TRUE(form.MemInfDP()->toPlainText().startsWith(QStringLiteral("> Programming BarCode SN: %1\n").arg(kScan)));
+    EXPECT_TRUE(form.MemInfDP()->toPlainText().startsWith(
+        QStringLiteral("> Programming BarCode SN: %1\n").arg(kScan)));
     ExpectReadyAgain();
+}
+
+// The job starts at the 16th key. What the scanner types after it (the rest of a long code, its
+// Enter, a second scan, a Tab) goes nowhere: the length and the address keep their values, and
+// the next scan after the job starts at its own first character.
+TEST_F(BarcodeTest, ScannerKeysDuringAJobNeverReachTheLengthOrTheAddress) {
+    ShowReadyToScan();
+    ScanKeys(QStringLiteral("QB2025SN00012345XY"));
+    EXPECT_EQ(gBarcodeJobState, kBarcodeSent);
+    EXPECT_EQ(QApplication::focusWidget(), form.MemInfDP());
+    ScanKeys(QStringLiteral("QB2025SN00099999"), {Qt::Key_Tab, Qt::Key_Return});
+    ScanKeys(QStringLiteral("20"));
+    EXPECT_EQ(QApplication::focusWidget(), form.MemInfDP());
+    EXPECT_EQ(form.SpinEditLEN()->value(), 16);
+    EXPECT_EQ(form.AdrEditBSN()->text(), QStringLiteral("0x10001000"));
+    EXPECT_TRUE(form.EditDatBCSN()->text().isEmpty());
+    ASSERT_TRUE(WaitJobDone());
+    ExpectReadyAgain();
+    EXPECT_EQ(QApplication::focusWidget(), form.EditDatBCSN());
+
+    ScanKeys(QStringLiteral("QB2025SN00067890"));
+    ASSERT_TRUE(WaitJobDone());
+    EXPECT_TRUE(prompts.Recorded().empty());
+    EXPECT_EQ(Box(0).Commands().size(), 2u);
+    EXPECT_EQ(Box(0).Read(TArea::Option, 0, 16), BytesOf("QB2025SN00067890"));
+    EXPECT_EQ(ChannelMessages(log, 0).filter(QStringLiteral("Current Bar Code is")),
+              (QStringList{QStringLiteral("Current Bar Code is \"QB2025SN00012345\"."),
+                           QStringLiteral("Current Bar Code is \"QB2025SN00067890\".")}));
+}
+
+// Channel 1 is still in another operation: the scan leaves it alone and nothing starts; the code
+// stays selected, so the next scan, once the channel is free, replaces it.
+TEST_F(BarcodeTest, ScanWhileChannelOneIsBusyStartsNothing) {
+    gChannelBusy[0] = 1;
+    gChannelStep[0] = stProgram;
+    gChannelTimeout[0] = 200;
+    gRxAccumLen[0] = 100;
+    ShowReadyToScan();
+    ScanKeys(QString::fromLatin1(kScan));
+    EXPECT_EQ(gBarcodeJobState, kBarcodeIdle);
+    EXPECT_EQ(gChannelStep[0], stProgram);
+    EXPECT_EQ(gChannelTimeout[0], 200);
+    EXPECT_EQ(gRxAccumLen[0], 100);
+    EXPECT_FALSE(form.Timer1()->isActive());
+    EXPECT_TRUE(form.EditDatBCSN()->isEnabled());
+    EXPECT_TRUE(form.ButtonSTRP()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), form.EditDatBCSN());
+    EXPECT_EQ(form.EditDatBCSN()->selectedText(), QString::fromLatin1(kScan));
+    EXPECT_TRUE(ChannelMessages(log, 0).filter(QStringLiteral("Current Bar Code is")).isEmpty());
+    ASSERT_TRUE(SyncWithBox(0));
+    EXPECT_EQ(Box(0).ReceivedCount(), 0u);
+
+    gChannelBusy[0] = 0;
+    gChannelStep[0] = stIdle;
+    ScanKeys(QStringLiteral("QB2025SN00067890"));
+    EXPECT_EQ(gBarcodeJobState, kBarcodeSent);
+    ASSERT_TRUE(WaitJobDone());
+    EXPECT_EQ(Box(0).Read(TArea::Option, 0, 16), BytesOf("QB2025SN00067890"));
+    EXPECT_TRUE(prompts.Recorded().empty());
 }
 
 TEST_F(BarcodeTest, EnterTakesSevenCharactersButNotSix) {

@@ -4,28 +4,27 @@
 
 #include "frontend/ChipLoading.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <memory>
-
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -37,27 +36,15 @@
 #include "frontend/MainVQX4.h"
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
+#include "tests/common/IntelHexRecord.h"
 #include "tests/common/ScriptedPrompts.h"
+#include "tests/frontend/ChipWindowFixture.h"
+#include "tests/link/Engine_support.h"
 
 namespace quenby::test {
 namespace {
 
 using TBytes = std::vector<std::uint8_t>;
-
-// One Intel HEX line with its checksum made right, then changed by `delta`.
-std::string HexRecord(std::uint16_t address, std::uint8_t type, const TBytes &data, int delta = 0) {
-    std::uint32_t sum = static_cast<std::uint32_t>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, ":%02X%04X%02X", static_cast<unsigned>(data.size()), address, type);
-    std::string line = buf;
-    for (std::uint8_t b : data) {
-        std::snprintf(buf, sizeof buf, "%02X", b);
-        line += buf;
-        sum += b;
-    }
-    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>((0x100 - (sum & 0xFF) + delta) & 0xFF));
-    return line + buf;
-}
 
 std::uint32_t Sum(const TBytes &data) {
     std::uint32_t s = 0;
@@ -498,16 +485,48 @@ TEST_F(ChipLoadingBadInput, AnAbortedLoadChangesNothingAndOkGoesOn) {
     EXPECT_TRUE(ImageHolds(addresses.back(), {1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-TEST_F(ChipLoadingBadInput, AnEmptyFileLoadsAsNoData) {
-    for (const char *name : {"empty.hex", "empty.bin"}) {
-        Load(WriteFile(QString::fromLatin1(name), {}));
-        EXPECT_EQ(prompts.Recorded().back().Text, "The file holds no data!") << name;
-        EXPECT_EQ(gFileLoaded, 1) << name;
-        EXPECT_EQ(gFlashEnd, 512u * 1024 - 1) << name;
-        EXPECT_TRUE(std::all_of(gImageBuf.begin(), gImageBuf.end(), [](std::uint8_t b) { return b == 0xFF; }));
+// A file without data is a failed load: the earlier image, ranges and file stay, and so does
+// whether a file counts as loaded at all.
+TEST_F(ChipLoadingBadInput, AFileWithoutDataFailsAndKeepsTheEarlierLoad) {
+    const struct {
+        const char *Name;
+        QByteArray Text;
+    } files[] = {
+        {"empty.hex", ""}, {"eof.hex", ":00000001FF\n"}, {"blank.hex", "\n\n"}, {"eof.s19", "S9030000FC\n"},
+        {"empty.bin", ""},
+    };
+    for (const auto &f : files) {
+        const QString file = WriteFile(QString::fromLatin1(f.Name), f.Text);
+        Load(file);
+        EXPECT_EQ(prompts.Recorded().back().Text, "The file holds no data!") << f.Name;
+        EXPECT_EQ(gFileLoaded, 1) << f.Name;
+        ExpectNothingChanged(f.Name);
+        LoadMore(file);
+        EXPECT_EQ(prompts.Recorded().back().Text, "The file holds no data!") << f.Name;
+        ExpectNothingChanged(f.Name);
     }
-    EXPECT_EQ(gFileStartAddr, 0u);
-    EXPECT_EQ(gFileEndAddr, 0xFFFFFFFFu);
+    EXPECT_FALSE(LogHas("File Start Address = 0xFFFFFFFF."));
+
+    // Before any file: still none.
+    Choose("NRF52832-QFAA");
+    Load(Path("eof.hex"));
+    EXPECT_EQ(gFileLoaded, 0);
+    EXPECT_TRUE(gImageBuf == imageBefore);
+
+    // PAR2801: a file above the first MB has no data the flash range can take.
+    const TChipMenuRow *par = nullptr;
+    for (const TChipMenuRow &row : ChipMenuRows()) {
+        if (row.Kind == TChipRowKind::Entry && row.Param.Series == csPar2801) par = &row;
+    }
+    ASSERT_NE(par, nullptr);
+    Choose(par->Caption);
+    state = State();
+    prompts.QueueAnswer(TPromptAnswer::Ok);  // the record out of chip
+    Load(
+        WriteHex("high.hex", {HexRecord(0x0000, 4, {0x00, 0x10}), HexRecord(0x0000, 0, {1}), ":00000001FF"}));
+    EXPECT_EQ(prompts.Recorded().back().Text, "The file holds no data!");
+    EXPECT_EQ(gFileLoaded, 0);
+    EXPECT_TRUE(State() == state);
 }
 
 TEST_F(ChipLoadingBadInput, AFileLargerThanTheChipLoadsWhatFits) {
@@ -680,6 +699,51 @@ TEST_F(ChipLoadingWindow, ConfigurationAboutAndDetectTimeControls) {
     prompts.QueueFileName(QString());  // Load More, the dialog cancelled: nothing happens
     f.SpeedButtonLM->click();
     EXPECT_EQ(gFileLoaded, 0);
+}
+
+// ---- On the line: a load without data programs nothing -----------------------------------------
+
+class EmptyLoadOnTheLine : public ChipWindowRig {
+protected:
+    void SetUp() override {
+        ChipWindowRig::SetUp();
+        ReadyChannels(1);
+        Choose("NRF24LE1-F16xx (Flash)");  // 16 KB
+        ASSERT_EQ(gChipSelected, 1);
+    }
+    void Load(const QByteArray &hexText) {
+        QFile f(appDir.filePath(QStringLiteral("line.hex")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(hexText);
+        f.close();
+        prompts.QueueFileName(f.fileName());
+        window->Form().SpdBtnOpen->click();
+    }
+
+    TScriptedPrompts prompts;
+};
+
+TEST_F(EmptyLoadOnTheLine, ProgramStartsNothingWithoutAFile) {
+    for (const QByteArray &text : {QByteArray(), QByteArray(":00000001FF\n")}) {
+        Load(text);
+        EXPECT_EQ(prompts.Texts().back(), "The file holds no data!");
+        window->Form().Programming1->trigger();
+        EXPECT_EQ(prompts.Texts().back(), "Please load object file!");
+        EXPECT_EQ(gChannelBusy[0], 0);
+    }
+    ASSERT_TRUE(SyncWithBox(0));
+    EXPECT_EQ(Box(0).ReceivedCount(), 0u);
+}
+
+TEST_F(EmptyLoadOnTheLine, ProgramAfterAnEmptyLoadWritesTheEarlierFile) {
+    Load(QByteArray::fromStdString(HexRecord(0x0010, 0, {0x12, 0x34, 0x56}) + "\n:00000001FF\n"));
+    ASSERT_EQ(gFileLoaded, 1);
+    Load(":00000001FF\n");
+    EXPECT_EQ(prompts.Texts().back(), "The file holds no data!");
+    window->Form().Programming1->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(ChannelMessages(log, 0).contains("Main Flash Programming Success!"));
+    EXPECT_EQ(Box(0).Read(boxsim::TArea::Flash, 0x10, 4), (TBytes{0x12, 0x34, 0x56, 0xFF}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The main window with the chip dialog attached as the program wires them, for tests that choose
-// chips the way the operator does and then look at the window.
+// chips the way the operator does and then look at the window; on simulated boxes too.
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,15 @@
 #include "chip/ChipSeltVQ.h"
 #include "frontend/MainVQX4.h"
 #include "tests/common/ModelFixture.h"
+#include "tests/link/Engine_support.h"
 
 namespace quenby::test {
 
-class ChipWindowFixture : public ModelFixture {
+template <class Base>
+class TChipWindowOn : public Base {
 protected:
     void SetUp() override {
-        ModelFixture::SetUp();
+        Base::SetUp();
         window = std::make_unique<TProgrammerVQx>();
         chipForm = std::make_unique<TChipSeltForm>(window.get());
         window->AttachChipForm(*chipForm);
@@ -24,7 +26,7 @@ protected:
     void TearDown() override {
         chipForm.reset();
         window.reset();
-        ModelFixture::TearDown();
+        Base::TearDown();
     }
     // Clicks the catalogue entry `caption` in the chip dialog.
     void Choose(const char *caption) {
@@ -36,5 +38,9 @@ protected:
     std::unique_ptr<TProgrammerVQx> window;
     std::unique_ptr<TChipSeltForm> chipForm;
 };
+
+using ChipWindowFixture = TChipWindowOn<ModelFixture>;
+// The same window beside boxes on pseudo-terminals (EngineRig).
+using ChipWindowRig = TChipWindowOn<EngineRig>;
 
 }  // namespace quenby::test

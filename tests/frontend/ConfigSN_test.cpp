@@ -14,11 +14,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "frontend/MainVQX4.h"
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
+#include "tests/common/OperatorKeys.h"
 #include "tests/common/ScriptedPrompts.h"
 
 namespace quenby::test {
@@ -216,6 +220,70 @@ TEST_F(ConfigSNForm, OkWithUnusableInputStaysOpenAndWritesNothing) {
         EXPECT_EQ(prompts.Texts().back(), c.message);
     }
     EXPECT_EQ(prompts.Recorded().size(), std::size(cases));
+}
+
+// The start address converts as every other edit box does: leading blanks and a sign are taken.
+TEST_F(ConfigSNForm, TypedAddressWithABlankOrASignIsTaken) {
+    SelectChip('#', 0x60, 0);
+    for (const char *typed : {" 64", "+64", "+0x40", "  $40"}) {
+        SCOPED_TRACE(typed);
+        gImageBuf.fill(0xFF);
+        Open();
+        TypeOver(*form, form->AddrEditSN(), typed);
+        TypeOver(*form, form->EditDataSN(), "Z");
+        ASSERT_EQ(form->AddrEditSN()->text(), typed);
+        form->BitBtnOK()->click();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(gImageBuf[0x40], 'Z');
+    }
+    EXPECT_TRUE(prompts.Recorded().empty()) << prompts.Texts().join(" | ").toStdString();
+}
+
+// An MXD OTP constant is taken only when every byte lands where its writer puts it: the ASCII
+// form below 4 KB of the option buffer, the hexadecimal form at the address within 4 KB.
+TEST_F(ConfigSNForm, MxdOtpConstantIsTakenOnlyWhereAllItsBytesLand) {
+    struct Case {
+        const char *address;
+        const char *data;
+        bool hex;
+        int offset;  // where the bytes land, -1 refused
+    };
+    const Case cases[] = {
+        {"0x0DF0", "ABCDEFGHIJKLMNOP", false, 0xFF0},
+        {"0x0DF1", "ABCDEFGHIJKLMNOP", false, -1},
+        {"0x0E00", "AB", false, -1},
+        {"0x1F00", "AB", false, -1},
+        {"0x1FF0", "01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11", true, 0x11F0},
+        {"0x1FFF", "EE FF", true, 0x11FF},
+    };
+    SelectChip('#', 144, 0x20);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " " + c.data);
+        gConfigBuf.fill(0xFF);
+        const qsizetype shown = prompts.Texts().size();
+        Open();
+        Type(c.address, c.data, c.hex);
+        form->CheckBoxO()->setChecked(true);
+        form->BitBtnOK()->click();
+        const std::vector<std::uint8_t> bytes =
+            c.hex ? ParseSnConstHex(c.data) : std::vector<std::uint8_t>(c.data, c.data + std::strlen(c.data));
+        if (c.offset < 0) {
+            const QString address = QString::fromLatin1(c.address).mid(2).rightJustified(8, u'0');
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_TRUE(BuffersUntouched());
+            EXPECT_EQ(prompts.Texts().mid(shown),
+                      QStringList(QStringLiteral("Serial No. data at 0x%1 (%2 bytes) is out of the NVR area!")
+                                      .arg(address)
+                                      .arg(bytes.size())));
+            continue;
+        }
+        auto expected = gConfigBuf;
+        expected.fill(0xFF);
+        std::copy(bytes.begin(), bytes.end(), expected.begin() + c.offset);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(gConfigBuf, expected);
+        EXPECT_EQ(prompts.Texts().size(), shown);
+    }
 }
 
 TEST_F(ConfigSNForm, CancelClosesWithoutWriting) {

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <vector>
 
+#include "frontend/Timers.h"
 #include "link/DefinVQX4.h"
 #include "link/PortList.h"
 #include "link/RxPath.h"
@@ -154,6 +155,7 @@ TEST_P(DeviceSearchFailTest, OtherPortsAreStillSearched) {
     const TPortFailCase &c = GetParam();
     TBoxSim &first = AddBox("COM1");
     TBoxSim &third = AddBox("COM3");
+    const THeldBox held = THeldBox::For(c, [this](const QString &port) -> TBoxSim & { return AddBox(port); });
     ListPorts(c.Ports);
 
     Search();
@@ -172,6 +174,41 @@ TEST_P(DeviceSearchFailTest, OtherPortsAreStillSearched) {
     EXPECT_FALSE(Comm(1).IsOpen());
     EXPECT_EQ(first.Commands(), std::vector<TCommand>{kLinkCheck});
     EXPECT_EQ(third.Commands(), std::vector<TCommand>{kLinkCheck});
+    held.ExpectUntouched();
+}
+
+// Started with a project on the command line: the start-up ticks wait for the boxes on the ports
+// that opened, not for one behind the port that failed, and the project goes to both.
+TEST_P(DeviceSearchFailTest, StartUpDownloadReachesTheBoxesOnThePortsThatOpened) {
+    const TPortFailCase &c = GetParam();
+    AddBox("COM1");
+    AddBox("COM3");
+    const THeldBox held = THeldBox::For(c, [this](const QString &port) -> TBoxSim & { return AddBox(port); });
+    ListPorts(c.Ports);
+    gCmdLineMode = 1;
+    gCmdLineProject = appDir.filePath(QStringLiteral("Line 3.TQP"));
+    QFile project(gCmdLineProject);
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+    project.close();
+    gFirstSearch = 1;
+    QStringList events;
+    TStartupTickHooks hooks;
+    hooks.FindDevice = [this] { Search(); };
+    hooks.StopTimer = [&events] { events << QStringLiteral("stop"); };
+    hooks.OpenProject = [&events](const QString &) {
+        events << QStringLiteral("open");
+        return true;
+    };
+    hooks.StartChannelDownload = [&events](int ch) { events << QStringLiteral("download %1").arg(ch); };
+    const auto tick = [&] {
+        if (!events.contains(QStringLiteral("stop"))) Timer2Tick(hooks);
+        return events.contains(QStringLiteral("stop"));
+    };
+
+    ASSERT_TRUE(WaitUntil(tick, kReplyDeadline)) << "found " << int(gFoundCount);
+    EXPECT_EQ(events, (QStringList{"stop", "open", "download 0", "download 2"}));
+    EXPECT_EQ(gFoundCount, 2);
+    held.ExpectUntouched();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, DeviceSearchFailTest, PortFailCases(), PortFailCaseName);

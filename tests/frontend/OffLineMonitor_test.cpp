@@ -212,6 +212,7 @@ TEST_P(OffLineMonitorFailTest, OtherPortsAreStillOpenedAndRestarted) {
     const TPortFailCase &c = GetParam();
     TBoxSim &first = AddBox("COM1");
     TBoxSim &third = AddBox("COM3");
+    const THeldBox held = THeldBox::For(c, [this](const QString &port) -> TBoxSim & { return AddBox(port); });
     WritePortFile(c.Ports);
 
     Monitor();
@@ -226,6 +227,7 @@ TEST_P(OffLineMonitorFailTest, OtherPortsAreStillOpenedAndRestarted) {
     EXPECT_FALSE(Comm(1).IsOpen());
     ExpectOneRestart(first, "first box");
     ExpectOneRestart(third, "third box");
+    held.ExpectUntouched();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, OffLineMonitorFailTest, PortFailCases(), PortFailCaseName);

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
+#include <QToolButton>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -515,6 +516,62 @@ TEST_F(ProjectCommandsTest, CommandLineProjectOpensOnTheStartUpTick) {
     EXPECT_EQ(Form().ComBoxSpdCLK->currentIndex(), 4);
     EXPECT_EQ(prompts.Recorded().size(), promptsBefore);
     EXPECT_EQ(LogCount("Project File Open Success!"), 1);
+}
+
+// ---- On the line: NVM data the project file cannot hold -----------------------------------------
+
+class ProjectNvmOnTheLine : public ChipWindowRig {
+protected:
+    QString WriteFile(const QString &name, const QByteArray &bytes) {
+        QFile f(appDir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    void SaveProject() {
+        prompts.QueueFileName(path);
+        window->SavetoTorvelProject1Click();
+    }
+
+    TScriptedPrompts prompts;
+    const QString path = appDir.filePath("nvm.TQP");
+    const QString notKept = QStringLiteral("NVM data is not kept in a project file!");
+};
+
+// The project is saved with "Write NVM Data" ticked; NVM data of another file is then loaded. After
+// the project opens, Program writes erased NVM bytes, not that file's.
+TEST_F(ProjectNvmOnTheLine, AnEarlierFilesNvmDataIsNotProgrammedUnderTheProjectsName) {
+    ReadyChannels(1);
+    Choose("NRF24LE1-Oxxxx (OTP)");  // NVM at 0x4400, behind the 16 KB of flash
+    prompts.QueueFileName(WriteFile("app.hex", ":020010001234A8\n:00000001FF\n"));
+    window->Form().SpdBtnOpen->click();
+    ASSERT_EQ(gFileLoaded, 1);
+
+    SaveProject();  // the box unticked: nothing to warn about
+    EXPECT_FALSE(prompts.Texts().contains(notKept));
+    QCheckBox *writeNvm = window->Form().CheckBoxNVM;
+    writeNvm->setChecked(true);
+    SaveProject();
+    const QStringList texts = prompts.Texts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.mid(texts.size() - 2), QStringList({notKept, "Created Project File : " + path}));
+    EXPECT_EQ(log.Lines().filter(notKept).size(), 1);
+
+    prompts.QueueFileName(WriteFile("other.bin", QByteArray(1024, '\x3C')));
+    window->Form().LoadNVMData1->trigger();
+    ASSERT_EQ(gImageBuf[0x4400], 0x3C);
+    writeNvm->setChecked(false);
+
+    prompts.QueueFileName(path);
+    window->LoadfromTorvelProject1Click();
+    ASSERT_EQ(gFileLoaded, 1);
+    EXPECT_TRUE(writeNvm->isChecked());
+    Box(0).Write(boxsim::TArea::Nvm, 0, std::vector<std::uint8_t>(1024, 0x00));
+    window->Form().Programming1->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(Box(0).Commands().back() == kWriteNvm);
+    EXPECT_EQ(Box(0).Read(boxsim::TArea::Flash, 0x10, 3), (std::vector<std::uint8_t>{0x12, 0x34, 0xFF}));
+    EXPECT_EQ(Box(0).Read(boxsim::TArea::Nvm, 0, 1024), std::vector<std::uint8_t>(1024, 0xFF));
 }
 
 }  // namespace

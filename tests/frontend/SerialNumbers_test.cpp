@@ -97,7 +97,10 @@ TEST_F(SerialNumbers, EditTextsReadAsUnsigned32BitDecimalOrHex) {
         {"$", {}},
         {"12a", {}},
         {"-1", {}},
-        {" 5", {}},
+        {" 5", 5u},
+        {"+5", 5u},
+        {" +$10", 0x10u},
+        {"5 ", {}},
         {"0x1G", {}},
         {"1:", {}},
         {"0x@", {}},
@@ -490,10 +493,16 @@ TEST_F(SerialNumbers, ConstantWritersPutTheBytesWhereTheChipKeepsThem) {
     }
 }
 
-TEST_F(SerialNumbers, MxdOtpAsciiDropsWhatFallsPast4K) {
+// The ASCII writer keeps nothing from 4 KB on, so a constant that would cross it is refused whole
+// rather than written in part; the hexadecimal writer counts the address within 4 KB and fits.
+TEST_F(SerialNumbers, MxdOtpConstantIsCheckedWhereItsWriterPutsIt) {
     SelectChip('#', 144, 0x20);
-    EXPECT_TRUE(StoreSnConstAsciiMxd(0x0DFE, "WXYZ", views));
-    EXPECT_EQ(Config(0xFFE, 4), (Bytes{'W', 'X', 0xFF, 0xFF}));
+    EXPECT_FALSE(StoreSnConstAsciiMxd(0x0DFE, "WXYZ", views));
+    EXPECT_TRUE(BuffersUntouched());
+    EXPECT_TRUE(StoreSnConstAsciiMxd(0x0DFC, "WXYZ", views));
+    EXPECT_EQ(Config(0xFFC, 4), (Bytes{'W', 'X', 'Y', 'Z'}));
+    EXPECT_TRUE(StoreSnConstHexMxd(0xFFFF, "01 02", views));
+    EXPECT_EQ(Config(0x11FF, 2), (Bytes{0x01, 0x02}));
 }
 
 TEST_F(SerialNumbers, AsciiConstantOutsidePrintableRangeIsRefused) {
@@ -520,7 +529,7 @@ TEST_F(SerialNumbers, ConstantOutsideItsAreaIsRefusedWhole) {
     const Case cases[] = {
         {'$', 0x10, false, false, 0x10002FFE, "ABC"}, {'$', 0x10, true, false, 0x10010000, "01"},
         {'$', 0x10, false, false, 0x000FFFFF, "AB"},  {'$', 0x40, true, false, 0x01000000, "01"},
-        {'#', 144, false, true, 0x00001FFF, "AB"},    {'#', 144, true, true, 0x0000FFFF, "01 02"},
+        {'#', 144, false, true, 0x00001FFF, "AB"},    {'#', 144, false, true, 0x00000E00, "A"},
         {'#', 0x60, false, false, 0x000FFFFE, "ABC"},
     };
     for (const Case &c : cases) {

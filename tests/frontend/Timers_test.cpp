@@ -8,10 +8,16 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "link/LogLines.h"
+#include "link/SPCOMMA.h"
+#include "tests/common/DevDirOverride.h"
 #include "tests/common/ModelFixture.h"
+#include "tests/common/PtyPair.h"
 #include "tests/common/ScriptedPrompts.h"
 
 namespace quenby::test {
@@ -168,6 +174,17 @@ protected:
         }
         return gCmdLineProject;
     }
+    // Channels 0..n-1 on ports that opened (no box behind them yet).
+    void OpenPorts(int n) {
+        ASSERT_TRUE(devDir_.isValid());
+        for (int ch = 0; ch < n; ++ch) {
+            ptys_.push_back(std::make_unique<PtyPair>(QStringLiteral("COM%1").arg(ch + 1), devDir_.path()));
+            ASSERT_TRUE(ptys_.back()->Ok()) << ptys_.back()->Error().toStdString();
+            comms_[ch].SetCommName(ptys_.back()->PortName());
+            comms_[ch].OpenPort();
+            gChannelComm[ch] = &comms_[ch];
+        }
+    }
     void SetChannel(int ch, bool present, bool busy) {
         gChannelPresent[ch] = present ? 1 : 0;
         gChannelBusy[ch] = busy ? 1 : 0;
@@ -178,6 +195,12 @@ protected:
     QStringList events;
     bool openSucceeds = true;
     TScriptedPrompts prompts;
+
+private:
+    QTemporaryDir devDir_;
+    TDevDirOverride devDirOverride_{devDir_.path()};
+    std::vector<std::unique_ptr<PtyPair>> ptys_;
+    std::array<TComm, kChannelCountMax> comms_;  // after the ports, so they close first
 };
 
 TEST_F(Timer2Test, NoPortListedStopsAtTheFirstTick) {
@@ -190,6 +213,7 @@ TEST_F(Timer2Test, NoPortListedStopsAtTheFirstTick) {
 TEST_F(Timer2Test, TwoPortsWaitForBothBoxesThenDownloadToBoth) {
     const QString project = CommandLineProject(true);
     gChannelCount = 2;
+    OpenPorts(2);
     Timer2Tick(hooks);
     EXPECT_EQ(events, QStringList{"find"});
     gFoundCount = 1;

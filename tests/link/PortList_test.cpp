@@ -20,6 +20,7 @@
 #include "platform/SysfsPorts.h"
 #include "tests/common/DevDirOverride.h"
 #include "tests/common/FakeSysfs.h"
+#include "tests/common/HeldLine.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/PtyPair.h"
 #include "tests/common/RecordingCombo.h"
@@ -99,6 +100,8 @@ QStringList ComNames(int first, int last) {
 const QString kIgnoredChannel =
     QStringLiteral("ConfigQbg.ini line %1 ignored, no channel number 1..12 after DEV: %2");
 
+const QString kNoPortName = QStringLiteral("ConfigQbg.ini line %1 ignored, no COM port name: %2");
+
 const TIniCase kIniCases[] = {
     {"CrLfLines",
      "; ports\r\n[Connection]\r\nTOTDEV=2\r\nDEV1=COM3\r\nDEV2=COM4\r\n",
@@ -166,12 +169,21 @@ const TIniCase kIniCases[] = {
      {{0, "COM1"}},
      {kIgnoredChannel.arg(3).arg("DEV"), kIgnoredChannel.arg(5).arg("DEV")}},
     {"PortFromFirstC",
-     "x\n[Connection]\nDEV3=COM12\nDEV4=PORT\n",
-     {"COM12", ""},
-     "",
+     "x\n[Connection]\nDEV3=COM12\nDEV4=PORTC5\n",
+     {"COM12", "C5"},
+     "C5",
      2,
-     {{2, "COM12"}, {3, ""}},
+     {{2, "COM12"}, {3, "C5"}},
      {}},
+    // Upper-cased, a tty name or an empty value has no C to start a name from.
+    {"NoPortNameIgnored",
+     "x\n[Connection]\nDEV1=ttyUSB0\nDEV2=COM4\nDEV3=\nDEV4=PORT\n",
+     {"COM4"},
+     "COM4",
+     1,
+     {{1, "COM4"}},
+     {kNoPortName.arg(3).arg("DEV1=TTYUSB0"), kNoPortName.arg(5).arg("DEV3="),
+      kNoPortName.arg(6).arg("DEV4=PORT")}},
     {"OtherLinesIgnored",
      "x\n[Connection]\n; DEV1=COM1\nBAUD=9600\n\nDEV2=COM2\n",
      {"COM2"},
@@ -276,8 +288,9 @@ private:
     std::vector<std::unique_ptr<PtyPair>> ptys_;
 };
 
-// Only the two box adapter families are offered, and only ports that open: one held by another
-// program and one whose device has gone are left out. The probe leaves the ports free.
+// Only the two box adapter families are offered, and only ports that open: two held by other
+// programs (one locked, one in exclusive mode alone) and one whose device has gone are left out.
+// The probe leaves the free ports free and the held one in its holder's exclusive mode.
 TEST_F(PortListSystemTest, ListsBoxAdaptersThatOpen) {
     sysfs.AddTty(QStringLiteral("ttyUSB0"), QStringLiteral("ftdi_sio"));
     sysfs.AddTty(QStringLiteral("ttyUSB1"), QStringLiteral("cp210x"));
@@ -294,6 +307,11 @@ TEST_F(PortListSystemTest, ListsBoxAdaptersThatOpen) {
     QFile other(held.SlavePath());
     ASSERT_TRUE(other.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
     ASSERT_EQ(flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+    // Held in exclusive mode alone, which root could open all the same.
+    sysfs.AddTty(QStringLiteral("ttyUSB4"), QStringLiteral("ftdi_sio"));
+    ASSERT_TRUE(sysfs.Ok());
+    const THeldLine exclusive(AddDevice(QStringLiteral("ttyUSB4")).SlavePath());
+    ASSERT_TRUE(exclusive.Ok());
     gChannelCount = 7;
 
     LoadPortList(combo);
@@ -303,6 +321,7 @@ TEST_F(PortListSystemTest, ListsBoxAdaptersThatOpen) {
     EXPECT_EQ(gChannelCount, 2);
     EXPECT_EQ(CommName(0), "COM2");
     EXPECT_EQ(Messages(), QStringList{});
+    EXPECT_TRUE(exclusive.StillExclusive());
     for (const QString &port : combo.Items) {
         platform::SerialDevice device;
         EXPECT_TRUE(device.Open(port, platform::LineSettings{}).Ok()) << port.toStdString();

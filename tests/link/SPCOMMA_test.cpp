@@ -23,6 +23,7 @@
 #include "platform/CustomBaud.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/EventLoopWait.h"
+#include "tests/common/HeldLine.h"
 #include "tests/common/PtyPair.h"
 
 namespace quenby {
@@ -260,6 +261,19 @@ TEST_F(SPCOMMA, SecondOpenRaisesAndTheFirstSessionKeepsWorking) {
     EXPECT_TRUE(WaitUntil([&] { return received == "ping"; }, 5s));
     ASSERT_TRUE(Send(comm, "pong"));
     EXPECT_EQ(pty.ReadMaster(4), QByteArray("pong"));
+}
+
+// A terminal program holds the line in exclusive mode without a lock: even root is refused as
+// for a line in use, and the holder keeps its mode when the component gives up.
+TEST_F(SPCOMMA, LineAnotherProgramHoldsIsInUse) {
+    {
+        const test::THeldLine holder(pty.SlavePath());
+        ASSERT_TRUE(holder.Ok());
+        EXPECT_EQ(OpenError(comm), QString("Error opening serial port:COM1"));
+        EXPECT_FALSE(comm.IsOpen());
+        EXPECT_TRUE(holder.StillExclusive());
+    }
+    EXPECT_EQ(OpenError(comm), QString("<opened>"));
 }
 
 TEST_F(SPCOMMA, BytesPassBothWaysIntactInOrder) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/CustomBaud.h"
+#include "tests/common/HeldLine.h"
 #include "tests/common/PtyPair.h"
 
 namespace quenby::platform {
@@ -237,6 +238,28 @@ TEST_F(SerialDeviceTest, OpensRawExclusiveAndReleasesOnClose) {
     ASSERT_EQ(ioctl(pty.SlaveFd(), TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
     EXPECT_TRUE(second.Open(pty.PortName(), line).Ok());
+}
+
+// Another program holds the line in exclusive mode without a lock. Root may open it all the same,
+// but the line is left at once: its mode stays, its settings stay, nothing is written or read.
+TEST_F(SerialDeviceTest, LineAnotherProgramHoldsExclusivelyIsBusyAndKeepsItsMode) {
+    line.baudRate = 115200;
+    termios before{};
+    ASSERT_EQ(tcgetattr(pty.SlaveFd(), &before), 0);
+    ASSERT_NE(cfgetospeed(&before), speed_t(B115200));
+    {
+        const test::THeldLine holder(pty.SlavePath());
+        ASSERT_TRUE(holder.Ok());
+        const SerialResult result = device.Open(pty.PortName(), line);
+        EXPECT_EQ(result.error, SerialError::Busy);
+        EXPECT_EQ(result.sysErrno, EBUSY);
+        EXPECT_FALSE(device.IsOpen());
+        EXPECT_TRUE(holder.StillExclusive());
+        termios after{};
+        ASSERT_EQ(tcgetattr(pty.SlaveFd(), &after), 0);
+        EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    }
+    EXPECT_TRUE(device.Open(pty.PortName(), line).Ok());  // free again once the holder lets go
 }
 
 TEST_F(SerialDeviceTest, RateWithoutConstantGoesThroughTermios2AndBack) {
