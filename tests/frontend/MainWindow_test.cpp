@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <memory>
@@ -79,6 +80,19 @@ TEST_F(MainWindowTest, EveryControlTheWindowUsesIsFoundByItsName) {
     EXPECT_EQ(window->windowTitle(), "Quenby310VQ Wireless Flash Programmer");
     EXPECT_TRUE(window->Form().Timer1->isActive()) << "the 10 ms clock runs from creation";
     EXPECT_FALSE(window->Form().Timer2->isActive());
+}
+
+// The detect times are enabled exactly while "Auto-Chip Detect" is ticked, from the start.
+TEST_F(MainWindowTest, DetectTimesFollowTheAutoDetectBoxFromTheStart) {
+    const TMainVQX4Form &f = window->Form();
+    ASSERT_FALSE(f.CheckBoxAut->isChecked());
+    EXPECT_FALSE(f.SpinEditIn->isEnabled());
+    EXPECT_FALSE(f.SpinEditOut->isEnabled());
+    f.CheckBoxAut->setChecked(true);
+    EXPECT_TRUE(f.SpinEditIn->isEnabled());
+    EXPECT_TRUE(f.SpinEditOut->isEnabled());
+    f.CheckBoxAut->setChecked(false);
+    EXPECT_FALSE(f.SpinEditIn->isEnabled());
 }
 
 TEST_F(MainWindowTest, StartUpThroughTheWindowRunsOnce) {
