@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -51,6 +52,14 @@ bool Write(const QString &path, const QByteArray &bytes) {
 bool AllDone() {
     for (int ch = 0; ch < kBoxes; ++ch) {
         if (gChannelBusy[ch] != 0 || gChannelOkCount[ch] + gChannelNgCount[ch] == 0) return false;
+    }
+    return true;
+}
+
+// The bars follow the engine's gauges on a short repaint tick: draw once every bar shows its end.
+bool BarsShowTheirEnd(const QWidget &window) {
+    for (const QProgressBar *bar : window.findChildren<QProgressBar *>()) {
+        if (bar->isVisible() && bar->value() != bar->maximum()) return false;
     }
     return true;
 }
@@ -106,7 +115,7 @@ int main(int argc, char **argv) {
     window->FileOpenBtnClick();
     window->AutoSpdBtnClick();
     if (!quenby::test::WaitUntil(AllDone, 120s)) return Fail("Auto did not finish");
-    QCoreApplication::processEvents();
+    if (!quenby::test::WaitUntil([&] { return BarsShowTheirEnd(*window); }, 5s)) return Fail("gauges not full");
     const bool saved = window->grab().save(QString::fromLocal8Bit(argv[1]));
     window->SpdBtnExitClick();
     chipForm.reset();
