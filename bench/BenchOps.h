@@ -139,8 +139,8 @@ public:
         Texts.append(text);
         return TPromptAnswer::Ok;
     }
-    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString OpenFileName(const TFileDialog &) override { return {}; }
+    QString SaveFileName(const TFileDialog &) override { return {}; }
     QStringList Texts;
 };
 

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "frontend/DataViews.h"
+#include "frontend/HexGridGeometry.h"
 #include "frontend/HexTableModel.h"
 #include "link/DefinVQX4.h"
 
@@ -32,11 +33,8 @@ public:
         view.resize(900, 600);
         view.verticalHeader()->hide();
         view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        view.verticalHeader()->setDefaultSectionSize(kHexRowHeight);
-        view.horizontalHeader()->setDefaultSectionSize(kHexDefaultColumnWidth);
         view.setModel(&model);
-        view.setColumnWidth(0, kHexLabelColumnWidth);
-        view.setColumnWidth(17, kHexTextColumnWidth);
+        ApplyHexGridGeometry(view);
     }
     void ShowGridRows(TDataGrid grid, const THexGrid &rows) override {
         if (grid == TDataGrid::HexViewer) model.SetGrid(rows);

@@ -118,7 +118,6 @@ void ReportAndQuit(TMilestones &m) {
 int RunOurs(int argc, char **argv, const QString &appDir, TMilestones &m) {
     QApplication app(argc, argv);
     m.Mark(TMilestones::App);
-    QApplication::setApplicationDisplayName(QString::fromLatin1(quenby::kApplicationTitle));
 
     quenby::TProgrammerVQx programmerVQx;
     programmerVQx.SetAppDir(appDir);

@@ -42,4 +42,18 @@ TChannelLayout ArrangeChannelGauges(int channelCount) {
     return layout;
 }
 
+TChannelLayout PlaceInStack(const TChannelLayout &layout, int height) {
+    const int grown = height - kGaugeStackDesignHeight;
+    TChannelLayout placed = layout;
+    for (TGaugePlace &g : placed.Gauges) {
+        if (g.Top) g.Top = *g.Top - kInfoMemoTop + grown;
+    }
+    placed.InfoMemoHeight = std::max(0, layout.InfoMemoHeight + grown);
+    return placed;
+}
+
+int StackHeightForMemo(const TChannelLayout &layout, int memoHeight) {
+    return kGaugeStackDesignHeight - layout.InfoMemoHeight + memoHeight;
+}
+
 }  // namespace quenby

@@ -47,6 +47,8 @@ constexpr const char *kOpenDialogFilters[] = {
     "All Hex/Binary Files (*.Hex,*.S1*,*.Bin) (*.[Hh][Ee][Xx] *.[Ss]1* *.[Bb][Ii][Nn])",
 };
 
+constexpr char kObjectDefaultExt[] = "*.Hex;*.S1*;*.Bin";
+
 constexpr std::uint32_t kCc85xxFlashStart = 0x8000;
 constexpr std::uint32_t kLastImageRow = 0x20000;
 constexpr std::uint8_t kMxdFileSubType = 0x20;
@@ -168,6 +170,12 @@ QString ObjectFileFilter() {
     return filters.join(QStringLiteral(";;"));
 }
 
+TFileDialog ObjectFileDialog() {
+    // The last entry, all loadable files, is the one selected.
+    return {QString::fromLatin1(kOpenDialogTitle), ObjectFileFilter(), std::size(kOpenDialogFilters),
+            QString::fromLatin1(kObjectDefaultExt), QString()};
+}
+
 TConfigDialog ConfigDialogFor(std::uint8_t family, std::uint8_t series) {
     if (family == cfCc) return TConfigDialog::Ccfg;
     if (family != cfNrf) return TConfigDialog::None;
@@ -239,7 +247,7 @@ QString TChipLoading::ChooseObjectFile() {
         Prompts().Ask(TPromptKind::Information, QString(), QString::fromLatin1(kTxtSelectChip));
         return {};
     }
-    return Prompts().OpenFileName(QString::fromLatin1(kOpenDialogTitle), ObjectFileFilter(), QString());
+    return Prompts().OpenFileName(ObjectFileDialog());
 }
 
 void TChipLoading::FileOpenBtnClick() {

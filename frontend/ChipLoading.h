@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "chip/HdlChipSett.h"
+#include "link/Prompts.h"
 
 namespace quenby {
 
@@ -66,6 +67,8 @@ QString ObjectFileExtension(const QString &fileName);
 
 // The open dialog's filters: every pattern also matches lower- and mixed-case names.
 QString ObjectFileFilter();
+// The object-file open dialog: that filter with its last entry selected, and its default extension.
+TFileDialog ObjectFileDialog();
 
 // The option dialog of the chosen chip's family and series.
 TConfigDialog ConfigDialogFor(std::uint8_t family, std::uint8_t series);

@@ -11,6 +11,7 @@
 #include "chip/IntelHexParser.h"
 #include "chip/RawImage.h"
 #include "chip/SRecordParser.h"
+#include "frontend/ChipLoading.h"
 #include "frontend/DataViews.h"
 #include "link/BufferAccess.h"
 #include "link/DefinVQX4.h"
@@ -34,13 +35,9 @@ constexpr char kLoadNvrLine[] = "> Load NVR Data file of \"%s\" at ";
 constexpr char kLoadCcfgLine[] = "> Load CCFG Data file of \"%s\" at ";
 constexpr char kLoadNvmLine[] = "> Load NVM Data file of \"%s\" at ";
 
-// The dialogs' filters in their "caption|patterns|caption|patterns" form.
-constexpr char kObjectFileFilter[] =
-    "All Files (*.*)|*.*|All Binary Files (*.Bin)|*.Bin|All Intel Hex Files (*.Hex)|*.Hex|"
-    "All Motorola Hex Files(*.S19,*.Sxx)|*.S19;*.Sx|"
-    "All Hex/Binary Files (*.Hex,*.S1*,*.Bin)|*.Hex;*.S1*;*.Bin";
+// The save dialog's filter in its "caption|patterns" form, and its default extension.
 constexpr char kBinaryFileFilter[] = "All Binary Files(*.BIN)|*.BIN";
-constexpr char kDefaultSaveSuffix[] = "bin";
+constexpr char kBinaryDefaultExt[] = "*.bin";
 
 constexpr std::uint32_t kUicrBase = 0x10001000;
 constexpr std::uint32_t kLowerOptionArea = 4096;
@@ -129,9 +126,9 @@ std::optional<std::uint32_t> OptionAreaSaveLast() {
 
 // The save dialog; an empty name when cancelled. A name without an extension gets ".bin".
 QString AskSaveName() {
-    QString name = Prompts().SaveFileName(QString(), BinaryFileDialogFilter(), QString());
-    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-        name += u'.' + QLatin1String(kDefaultSaveSuffix);
+    const QString defaultExt = QString::fromLatin1(kBinaryDefaultExt);
+    QString name = Prompts().SaveFileName({QString(), BinaryFileDialogFilter(), 1, defaultExt, QString()});
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += u'.' + DefaultSuffixOf(defaultExt);
     return name;
 }
 
@@ -151,7 +148,11 @@ void ReportFileError(const QString &fileName, const TFileResult &r) {
 
 }  // namespace
 
-QString ObjectFileDialogFilter() { return QtFilterOf(kObjectFileFilter); }
+TFileDialog DataFileOpenDialog() {
+    TFileDialog dialog = ObjectFileDialog();
+    dialog.Title.clear();  // the platform's own title
+    return dialog;
+}
 
 QString BinaryFileDialogFilter() { return QtFilterOf(kBinaryFileFilter); }
 
@@ -186,7 +187,7 @@ void TDataAreaFiles::FileSaveBtnClick() {
 }
 
 void TDataAreaFiles::LoadUICRData1Click() {
-    const QString name = Prompts().OpenFileName(QString(), ObjectFileDialogFilter(), QString());
+    const QString name = Prompts().OpenFileName(DataFileOpenDialog());
     // The option area is cleared only for a file that can be read, so a cancelled dialog or a
     // bad path leaves what the grid shows and what will be programmed alike.
     if (name.isEmpty() || !CheckReadable(name)) return;
@@ -240,7 +241,7 @@ void TDataAreaFiles::SaveUICRData1Click() {
 void TDataAreaFiles::LoadNVMData1Click() {
     // A part without NVM has nothing to load into.
     if (gNvmSize == 0) return;
-    const QString name = Prompts().OpenFileName(QString(), ObjectFileDialogFilter(), QString());
+    const QString name = Prompts().OpenFileName(DataFileOpenDialog());
     if (name.isEmpty() || !CheckReadable(name)) return;
     AddLoadLine(kLoadNvmLine, name);
     LoadRawArea(name, gImageBuf, gNvmStart & ~0xFu, gNvmSize);

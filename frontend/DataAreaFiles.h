@@ -7,14 +7,16 @@
 #include <QString>
 #include <cstdint>
 
+#include "link/Prompts.h"
+
 namespace quenby {
 
 class TDataViews;
 
-// The open dialog's filter, shared with the object-file load: every pattern also in lower and
-// upper case, since file names on Linux are matched case by case.
-QString ObjectFileDialogFilter();
-// The save dialog's filter, in the same form.
+// The open dialog of the data-area loads: the object-file dialog under the platform's title.
+TFileDialog DataFileOpenDialog();
+// The save dialog's filter: every pattern also in lower and upper case, since file names on
+// Linux are matched case by case.
 QString BinaryFileDialogFilter();
 
 // Bytes a raw option-area file may fill in gConfigBuf for the chip chosen; a longer file is cut

@@ -11,12 +11,8 @@
 
 namespace quenby {
 
-// Grid geometry the window applies to every hex view.
+// Columns of every hex view: the row's label, sixteen bytes, the text form.
 inline constexpr int kHexColumnCount = 18;
-inline constexpr int kHexDefaultColumnWidth = 25;
-inline constexpr int kHexLabelColumnWidth = 70;
-inline constexpr int kHexTextColumnWidth = 130;
-inline constexpr int kHexRowHeight = 20;
 
 // Row labels: "0x%0.7x0" numbers rows (label = base + r), "0x%0.8x" gives byte addresses
 // (label = base + 16 r).

@@ -24,9 +24,11 @@ void CopyLogWindow() {
 
 TLogWindowSave SaveLogWindow() {
     if (!gLogMemo) return TLogWindowSave::Cancelled;
-    QString name = Prompts().SaveFileName(QString(), QString::fromLatin1(kLogFileFilter), QString());
+    QString name = Prompts().SaveFileName(
+        {QString(), QString::fromLatin1(kLogFileFilter), 1, QString::fromLatin1(kLogDefaultExt), QString()});
     if (name.isEmpty()) return TLogWindowSave::Cancelled;
-    if (QFileInfo(name).suffix().isEmpty()) name += u'.' + QLatin1String(kLogFileSuffix);
+    if (QFileInfo(name).suffix().isEmpty())
+        name += u'.' + DefaultSuffixOf(QString::fromLatin1(kLogDefaultExt));
     if (SaveLogMemo(name)) return TLogWindowSave::Saved;
     ShowMessage(FormatText(kLogSaveFailedText, name));
     return TLogWindowSave::Failed;

@@ -7,8 +7,8 @@ namespace quenby {
 // The save dialog's filter, every case of the extension, since file names on Linux are matched
 // case by case.
 inline constexpr char kLogFileFilter[] = "All Log Files(*.Log *.log *.LOG)";
-// Added to a chosen name that has no extension.
-inline constexpr char kLogFileSuffix[] = "log";
+// The save dialog's default extension, also added to a chosen name that has none.
+inline constexpr char kLogDefaultExt[] = "*.log";
 // Shown, with the file name, when the log cannot be saved.
 inline constexpr char kLogSaveFailedText[] = "Cannot save the log to \"%s\"; the file there is unchanged.";
 

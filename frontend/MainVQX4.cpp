@@ -4,17 +4,21 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 
 #include "frontend/ChannelLayout.h"
 #include "frontend/FrontEdition.h"
+#include "frontend/GaugeStack.h"
+#include "frontend/HexGridGeometry.h"
 #include "frontend/HexTableModel.h"
 #include "frontend/RunLog.h"
 #include "frontend/SerialEvents.h"
@@ -48,7 +52,6 @@ constexpr std::array<THangupSlot, kChannelCountMax> kHangupSlots{
 
 TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("ProgrammerVQx"));
-    setWindowTitle(QString::fromLatin1(kApplicationTitle));
     BuildMainVQX4Form(*this, form_);
     FrontEdition().PatchMainForm(form_);
     const auto bars = form_.Gauges();
@@ -76,6 +79,10 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     SetEngineWindow(this);
     gBeepHook = &beep_;
     form_.Timer1->start();
+    // Sizes asked for now are the ones the window shows with: polished, styled controls.
+    ensurePolished();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    resize(DefaultMainWindowSize(*this, screen ? screen->availableGeometry() : QRect()));
 }
 
 TProgrammerVQx::~TProgrammerVQx() {
@@ -165,17 +172,7 @@ void TProgrammerVQx::Timer2Timer() {
 }
 
 void TProgrammerVQx::ArrangeChannelGauges() {
-    const TChannelLayout layout = quenby::ArrangeChannelGauges(gChannelCount);
-    const auto bars = form_.Gauges();
-    for (int i = 0; i < kGaugeCount; ++i) {
-        bars[i]->setVisible(layout.Gauges[i].Visible);
-        // Positions apply where the controls are placed by hand; a layout places them itself.
-        const bool placed = bars[i]->parentWidget() && !bars[i]->parentWidget()->layout();
-        if (placed && layout.Gauges[i].Top) bars[i]->move(bars[i]->x(), *layout.Gauges[i].Top);
-    }
-    QPlainTextEdit *memo = form_.InfoMemo;
-    if (memo->parentWidget() && !memo->parentWidget()->layout())
-        memo->resize(memo->width(), layout.InfoMemoHeight);
+    form_.GaugeStack->Arrange(quenby::ArrangeChannelGauges(gChannelCount));
 }
 
 void TProgrammerVQx::ChannelHangup(int channel) { ChannelRequestHangup(channel, *combo_); }
@@ -211,13 +208,7 @@ void TProgrammerVQx::RefreshView(TEngineView view) {
 }
 
 void TProgrammerVQx::LayOutHexGrids() {
-    for (QTableView *grid : {form_.HexViewer, form_.UICR_View, form_.NVMView}) {
-        grid->horizontalHeader()->setDefaultSectionSize(kHexDefaultColumnWidth);
-        grid->setColumnWidth(0, kHexLabelColumnWidth);
-        grid->setColumnWidth(kHexColumnCount - 1, kHexTextColumnWidth);
-        grid->verticalHeader()->setDefaultSectionSize(kHexRowHeight);
-        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
+    for (QTableView *grid : {form_.HexViewer, form_.UICR_View, form_.NVMView}) ApplyHexGridGeometry(*grid);
 }
 
 void TProgrammerVQx::ShowStartPages() {

@@ -37,9 +37,6 @@ class TAboutForm;
 class TChipSeltForm;
 class TConfigSNForm;
 
-// The application's title and the window's caption.
-inline constexpr char kApplicationTitle[] = "Quenby310VQ Wireless Flash Programmer";
-
 class TProgrammerVQx final : public QMainWindow,
                              public IEngineWindow,
                              public IStartUpView,
@@ -227,6 +224,9 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // FormKeyPress for a key that reached `target`, the focused control; true when the control
+    // must not get the key after all.
+    bool PreviewKey(QWidget &target, int key);
     void ConnectProgCommands();
     void RunCommand(TProgCommand command);
 

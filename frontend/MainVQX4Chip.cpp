@@ -22,6 +22,7 @@
 #include "chip/ChipSeltVQ.h"
 #include "chip/OptionDialog.h"
 #include "frontend/About.h"
+#include "frontend/DesignGroup.h"
 #include "frontend/FrontEdition.h"
 #include "frontend/MainVQX4.h"
 #include "link/DefinVQX4.h"
@@ -42,9 +43,8 @@ namespace {
 void ApplyToWidget(QWidget &w, const TControlState &s) {
     if (s.Visible) w.setVisible(*s.Visible);
     if (s.Enabled) w.setEnabled(*s.Enabled);
-    // Positions count only where the controls are placed by hand; a layout places them itself.
-    const bool placed = w.parentWidget() && !w.parentWidget()->layout();
-    if (placed && (s.Left || s.Top)) w.move(s.Left.value_or(w.x()), s.Top.value_or(w.y()));
+    // Positions count only where the controls stand at design places; a layout places them itself.
+    if (TDesignGroup *group = DesignGroupOf(w); group && (s.Left || s.Top)) group->MoveTo(w, s.Left, s.Top);
     if (auto *button = qobject_cast<QAbstractButton *>(&w)) {
         if (s.Caption) button->setText(*s.Caption);
         if (s.Checked) button->setChecked(*s.Checked);
@@ -88,6 +88,8 @@ void TProgrammerVQx::ApplyOptionPanel(const TOptionPanelState &state) {
             ApplyToWidget(*widget, s);
         }
     }
+    // A caption changed without a move may need more room.
+    if (TDesignGroup *group = DesignGroupOf(*form_.ChkBoxLockBug)) group->Fit();
     const TControlState &volt = state[TPanelControl::RadioGpVolt];
     if (volt.Index) {
         if (QAbstractButton *button = form_.RadioGpVoltGroup->button(*volt.Index)) button->setChecked(true);
@@ -152,9 +154,7 @@ void TProgrammerVQx::ResetChipControls(const TChipControls &controls) {
     }
     for (TDataGrid grid : {TDataGrid::HexViewer, TDataGrid::UICR_View, TDataGrid::NVMView})
         ShowGridRows(grid, {});
-    // Positions count only where the controls are placed by hand; a layout places them itself.
-    QWidget *nvmParent = f.CheckBoxNVM->parentWidget();
-    if (nvmParent && !nvmParent->layout()) f.CheckBoxNVM->move(192, 104);
+    if (TDesignGroup *group = DesignGroupOf(*f.CheckBoxNVM)) group->MoveTo(*f.CheckBoxNVM, 192, 104);
     f.CheckBoxNVM->setChecked(false);
     f.ChkBoxDisHWP->setVisible(false);
     f.ChkBoxDisHWP->setChecked(false);

@@ -2,6 +2,7 @@
 // data-area files, the off-line monitor and log window, the service commands and the firmware
 // upgrade. Each forwards to the unit that does the work.
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
@@ -163,13 +164,21 @@ void TProgrammerVQx::FormKeyPress(int key) {
     if (KeyStartsAuto(key, form_.AutoSpdBtn->isEnabled())) AutoSpdBtnClick();
 }
 
+bool TProgrammerVQx::PreviewKey(QWidget &target, int key) {
+    const bool startsAuto = KeyStartsAuto(key, form_.AutoSpdBtn->isEnabled());
+    FormKeyPress(key);
+    // Auto took the focus to Panel1: a button would take the key as a press whose release goes
+    // elsewhere, so it would stay drawn down (or click its own command afterwards).
+    return startsAuto && qobject_cast<QAbstractButton *>(&target) != nullptr;
+}
+
 bool TProgrammerVQx::eventFilter(QObject *watched, QEvent *event) {
     // A key travels from the focused control up through its parents, and the application's filter
     // sees every stop; only its first stop, the window's focused control, counts, so that a key
     // runs Auto once. Keys of other windows and dialogs have other targets.
     if (event->type() == QEvent::KeyPress) {
         QWidget *target = focusWidget() ? focusWidget() : this;
-        if (watched == target) FormKeyPress(static_cast<QKeyEvent *>(event)->key());
+        if (watched == target && PreviewKey(*target, static_cast<QKeyEvent *>(event)->key())) return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

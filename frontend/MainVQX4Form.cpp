@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -19,8 +19,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <vector>
 
+#include "frontend/GaugeStack.h"
 #include "frontend/MainVQX4FormOptions.h"
 #include "link/SPCOMMA.h"
 
@@ -56,14 +56,8 @@ std::array<TComm *, kMainFormChannels> TMainVQX4Form::Comms() const { return Col
 
 namespace {
 
-constexpr int kGaugeLeft = 360;
-constexpr int kGaugeWidth = 611;
-constexpr int kGaugeHeight = 20;
-constexpr std::array<int, kMainFormChannels> kGaugeTops = {252, 274, 297, 319, 342, 364,
-                                                           387, 409, 432, 454, 477, 500};
-// Client width of the channel area as designed: the memo and gauges end 8 pixels before it.
-constexpr int kAreaWidth = 979;
-constexpr int kAreaHeight = 528;
+// The channel area and the pages nearly reach the window's edges.
+constexpr int kCentralMargin = 4;
 
 QAction *AddShortcutAction(QMenu &menu, const char *name, const char *text, const QKeySequence &key) {
     QAction *action = AddMenuAction(menu, name, text);
@@ -166,33 +160,8 @@ void BuildToolBar(QMainWindow &window, TMainVQX4Form &f) {
     bar.addWidget(f.Panel1);
 }
 
-// Keeps the right edge of the log memo and the gauges at a fixed distance from the right edge
-// of the channel area, as their design anchors ask.
-class TRightAnchors final : public QObject {
-public:
-    TRightAnchors(QWidget &area, std::vector<QWidget *> widgets, int margin)
-        : QObject(&area), area_(area), widgets_(std::move(widgets)), margin_(margin) {
-        area.installEventFilter(this);
-    }
-
-protected:
-    // Installed on the channel area only.
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Resize) {
-            for (QWidget *w : widgets_) w->resize(std::max(1, area_.width() - margin_ - w->x()), w->height());
-        }
-        return false;
-    }
-
-private:
-    QWidget &area_;
-    std::vector<QWidget *> widgets_;
-    int margin_;
-};
-
 QGroupBox *BuildChipGroup(QWidget &area, TMainVQX4Form &f) {
     f.GroupBox2 = Named(new QGroupBox(&area), "GroupBox2");
-    f.GroupBox2->setGeometry(8, 36, 344, 96);
     auto *grid = new QGridLayout(f.GroupBox2);
     f.DevButton = Named(new QPushButton(QStringLiteral("Select Chip"), f.GroupBox2), "DevButton");
     // No length limit: a longer chip name written by the chip dialog must arrive whole.
@@ -203,52 +172,65 @@ QGroupBox *BuildChipGroup(QWidget &area, TMainVQX4Form &f) {
     grid->addWidget(f.DevButton, 0, 0);
     grid->addWidget(f.MCUNameEdit, 0, 1);
     grid->addWidget(f.lbFlashSize, 1, 0, 1, 2);
+    // The edit shows its prompt whole; a chip name is shorter.
+    const QFontMetrics metrics(f.MCUNameEdit->font());
+    f.MCUNameEdit->setMinimumWidth(metrics.horizontalAdvance(f.MCUNameEdit->text()) +
+                                   4 * metrics.averageCharWidth());
     return f.GroupBox2;
 }
 
-void BuildPortControls(QWidget &area, TMainVQX4Form &f) {
+// Chip and port controls in a column on the left.
+QVBoxLayout *BuildPortColumn(QWidget &area, TMainVQX4Form &f) {
+    auto *column = new QVBoxLayout;
+    column->addWidget(BuildChipGroup(area, f));
     f.ComboBoxCOM = Named(new QComboBox(&area), "ComboBoxCOM");
-    f.ComboBoxCOM->setGeometry(8, 144, 344, 24);
+    column->addWidget(f.ComboBoxCOM);
     f.BitBtnFresh = Named(new QPushButton(QStringLiteral("Fresh Device"), &area), "BitBtnFresh");
-    f.BitBtnFresh->setGeometry(8, 176, 168, 28);
     f.BitBtnFindCOM = Named(new QPushButton(QStringLiteral("Find Device"), &area), "BitBtnFindCOM");
-    f.BitBtnFindCOM->setGeometry(184, 176, 168, 28);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(f.BitBtnFresh);
+    buttons->addWidget(f.BitBtnFindCOM);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    return column;
 }
 
-QProgressBar *NewGauge(QWidget &area, int index) {
-    auto *gauge = new QProgressBar(&area);
+QProgressBar *NewGauge(QWidget &parent, int index) {
+    auto *gauge = new QProgressBar(&parent);
     gauge->setObjectName(QStringLiteral("Gauge%1").arg(index + 1));
-    gauge->setGeometry(kGaugeLeft, kGaugeTops[static_cast<std::size_t>(index)], kGaugeWidth, kGaugeHeight);
     gauge->setEnabled(false);
     gauge->setValue(0);
     return gauge;
 }
 
-QWidget *BuildChannelArea(QWidget &parent, TMainVQX4Form &f) {
-    auto *area = new QWidget(&parent);
-    area->setMinimumSize(kAreaWidth, kAreaHeight);
-    area->resize(kAreaWidth, kAreaHeight);
-    BuildChipGroup(*area, f);
-    BuildPortControls(*area, f);
-    f.InfoPanel = Named(new QLabel(area), "InfoPanel");
+// The box panel, the log memo and the gauges on the right.
+QVBoxLayout *BuildLogColumn(QWidget &area, QWidget &window, TMainVQX4Form &f) {
+    auto *column = new QVBoxLayout;
+    f.InfoPanel = Named(new QLabel(&area), "InfoPanel");
     f.InfoPanel->setTextFormat(Qt::PlainText);  // the box names itself; its text is not markup
-    f.InfoPanel->setGeometry(kGaugeLeft, 8, kGaugeWidth, 24);
-    f.InfoMemo = Named(new QPlainTextEdit(area), "InfoMemo");
+    f.InfoPanel->setMinimumHeight(f.InfoPanel->fontMetrics().height());
+    column->addWidget(f.InfoPanel);
+    f.GaugeStack = new TGaugeStack(&area);
+    f.InfoMemo = Named(new QPlainTextEdit(f.GaugeStack), "InfoMemo");
     f.InfoMemo->setReadOnly(true);
-    f.InfoMemo->setGeometry(kGaugeLeft, 36, kGaugeWidth, 213);
-    f.PopupMenu2 = Named(new QMenu(&parent), "PopupMenu2");
+    f.PopupMenu2 = Named(new QMenu(&window), "PopupMenu2");
     f.ClearInformation1 = AddMenuAction(*f.PopupMenu2, "ClearInformation1", "Clear Information");
     f.CopyInformation1 = AddMenuAction(*f.PopupMenu2, "CopyInformation1", "Copy Information");
     f.SaveinformationtoFile1 =
         AddMenuAction(*f.PopupMenu2, "SaveinformationtoFile1", "Save information to File");
     AttachPopupMenu(*f.InfoMemo, *f.PopupMenu2);
-    std::vector<QWidget *> anchored{f.InfoMemo};
-    for (int i = 0; i < kMainFormChannels; ++i) {
-        QProgressBar *gauge = NewGauge(*area, i);
-        f.*kGaugeMembers[i] = gauge;
-        anchored.push_back(gauge);
-    }
-    new TRightAnchors(*area, std::move(anchored), kAreaWidth - kGaugeLeft - kGaugeWidth);
+    for (int i = 0; i < kMainFormChannels; ++i) f.*kGaugeMembers[i] = NewGauge(*f.GaugeStack, i);
+    f.GaugeStack->Adopt(f.InfoMemo, f.Gauges());
+    column->addWidget(f.GaugeStack, 1);
+    return column;
+}
+
+QWidget *BuildChannelArea(QWidget &parent, QWidget &window, TMainVQX4Form &f) {
+    auto *area = new QWidget(&parent);
+    auto *row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(BuildPortColumn(*area, f));
+    row->addLayout(BuildLogColumn(*area, window, f), 1);
     return area;
 }
 
@@ -306,17 +288,28 @@ void BuildComponents(QMainWindow &window, TMainVQX4Form &f) {
 }  // namespace
 
 void BuildMainVQX4Form(QMainWindow &window, TMainVQX4Form &form) {
-    window.setWindowTitle(QStringLiteral("Quenby310VQ Wireless Flash Programmer"));
+    window.setWindowTitle(QString::fromLatin1(kApplicationTitle));
     BuildMenus(window, form);
     BuildToolBar(window, form);
     auto *central = new QWidget(&window);
     auto *column = new QVBoxLayout(central);
-    column->addWidget(BuildChannelArea(*central, form));
+    column->setContentsMargins(kCentralMargin, kCentralMargin, kCentralMargin, kCentralMargin);
+    column->addWidget(BuildChannelArea(*central, window, form), 1);
     BuildViewPages(*central, window, form);
     column->addWidget(form.ViewPageCtrl, 1);
     window.setCentralWidget(central);
     BuildStatusBar(window, form);
     BuildComponents(window, form);
+}
+
+QSize DefaultMainWindowSize(const QMainWindow &window, const QRect &available) {
+    // A screen of 1280x1024 keeps room for its panels and the window's frame. The whole width
+    // goes to the window, so that captions set at start-up still leave the hex view its columns.
+    constexpr QSize kLargestDefault(1280, 960);
+    QSize size(kLargestDefault.width(), window.sizeHint().expandedTo(window.minimumSizeHint()).height());
+    size = size.boundedTo(kLargestDefault);
+    if (!available.isEmpty()) size = size.boundedTo(available.size());
+    return size;
 }
 
 namespace {

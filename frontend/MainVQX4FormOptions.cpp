@@ -5,7 +5,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,11 +16,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "frontend/DesignGroup.h"
+#include "frontend/HexGridGeometry.h"
 #include "frontend/MainVQX4Form.h"
 
 namespace quenby {
@@ -52,6 +58,9 @@ void AttachPopupMenu(QWidget &widget, QMenu &menu) {
 
 namespace {
 
+// Pages keep a narrow margin: the tab's frame already sets them off.
+constexpr int kPageMargin = 4;
+
 QLineEdit *NewLineEdit(QWidget *parent, const char *name, const char *text, int maxLength) {
     auto *edit = Named(new QLineEdit(QString::fromLatin1(text), parent), name);
     edit->setMaxLength(maxLength);
@@ -79,14 +88,12 @@ QSpinBox *AddSpinRow(QFormLayout &form, const char *name, const char *caption, i
 
 // The grids show a model over a buffer range; the model sets the per-column widths.
 QTableView *NewGridView(QWidget *parent, const char *name) {
-    auto *view = Named(new QTableView(parent), name);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *view = Named(new THexView(parent), name);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->horizontalHeader()->setMinimumSectionSize(1);
-    view->horizontalHeader()->setDefaultSectionSize(25);
     view->verticalHeader()->setMinimumSectionSize(1);
-    view->verticalHeader()->setDefaultSectionSize(20);
+    ApplyHexGridGeometry(*view);
     // Uniform rows keep a full flash view (tens of thousands of rows) cheap to scroll.
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // Column 0 of the model carries each row's address.
@@ -100,41 +107,36 @@ QWidget *NewPage(QTabWidget &tabs, const char *name, const char *caption) {
     return page;
 }
 
-// Places `widget` at a design position of the protection group; the chip layouts move some of
-// these controls, so the group is not laid out.
-template <class T>
-T *Place(T *widget, int left, int top, int width, int height) {
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
 QGroupBox *BuildProtectionGroup(QWidget &parent, TMainVQX4Form &f) {
-    auto *group = new QGroupBox(&parent);
-    group->setFixedSize(368, 130);
+    // The chip layouts move some of these controls between design places, so the group places
+    // them itself.
+    auto *group = new TDesignGroup(QSize(368, 130), &parent);
+    TDesignGroup &g = *group;
     constexpr int kLeft = 8, kRight = 192, kWide = 176, kHigh = 20;
     f.ChkBoxLockBug =
-        Place(NewFormCheckBox(group, "ChkBoxLockBug", "Protect all code."), kLeft, 20, kWide, kHigh);
+        g.Place(NewFormCheckBox(group, "ChkBoxLockBug", "Protect all code."), kLeft, 20, kWide, kHigh);
     f.ChkBoxLockPag =
-        Place(NewFormCheckBox(group, "ChkBoxLockPag", "Protect code region 0."), kLeft, 42, kWide, kHigh);
+        g.Place(NewFormCheckBox(group, "ChkBoxLockPag", "Protect code region 0."), kLeft, 42, kWide, kHigh);
     f.ChkBoxBLDrv =
-        Place(NewFormCheckBox(group, "ChkBoxBLDrv", "Use Boot Load Driver."), kLeft, 64, kWide, kHigh);
-    f.LabelNUPP = Place(NewFormLabel(group, "LabelNUPP", "NUPP: "), kLeft, 86, 40, kHigh);
-    f.ComBoxNUPP = Place(Named(new QComboBox(group), "ComBoxNUPP"), 50, 84, 134, 22);
+        g.Place(NewFormCheckBox(group, "ChkBoxBLDrv", "Use Boot Load Driver."), kLeft, 64, kWide, kHigh);
+    f.LabelNUPP = g.Place(NewFormLabel(group, "LabelNUPP", "NUPP: "), kLeft, 86, 40, kHigh);
+    f.ComBoxNUPP = Named(new QComboBox(group), "ComBoxNUPP");
     for (int i = 0; i < 32; ++i) f.ComBoxNUPP->addItem(QStringLiteral("%1:Protect%2-31").arg(i, -2).arg(i));
     f.ComBoxNUPP->addItem(QStringLiteral("FF:All UnProtected"));
     f.ComBoxNUPP->setCurrentIndex(32);
+    g.Place(f.ComBoxNUPP, 50, 84, 134, 22);
     f.ChkBoxEnWtUICR =
-        Place(NewFormCheckBox(group, "ChkBoxEnWtUICR", "Write UICR Data"), kLeft, 106, kWide, kHigh);
-    f.ChkBoxDisHWP =
-        Place(NewFormCheckBox(group, "ChkBoxDisHWP", "Disable H/W Protection"), kRight, 20, kWide - 8, kHigh);
+        g.Place(NewFormCheckBox(group, "ChkBoxEnWtUICR", "Write UICR Data"), kLeft, 106, kWide, kHigh);
+    f.ChkBoxDisHWP = g.Place(NewFormCheckBox(group, "ChkBoxDisHWP", "Disable H/W Protection"), kRight, 20,
+                             kWide - 8, kHigh);
     f.CheckBoxHWD =
-        Place(NewFormCheckBox(group, "CheckBoxHWD", "Enable HW Debug"), kRight, 42, kWide - 8, kHigh);
-    f.Btn52xCFG =
-        Place(Named(new QPushButton(QStringLiteral("Config UICR"), group), "Btn52xCFG"), kRight, 62, 104, 22);
-    f.ChkBoxErsRST =
-        Place(NewFormCheckBox(group, "ChkBoxErsRST", "No PowerDown after Erase"), kRight, 85, kWide - 8, 19);
+        g.Place(NewFormCheckBox(group, "CheckBoxHWD", "Enable HW Debug"), kRight, 42, kWide - 8, kHigh);
+    f.Btn52xCFG = g.Place(Named(new QPushButton(QStringLiteral("Config UICR"), group), "Btn52xCFG"), kRight,
+                          62, 104, 22);
+    f.ChkBoxErsRST = g.Place(NewFormCheckBox(group, "ChkBoxErsRST", "No PowerDown after Erase"), kRight, 85,
+                             kWide - 8, 19);
     f.CheckBoxNVM =
-        Place(NewFormCheckBox(group, "CheckBoxNVM", "Write NVM Data"), kRight, 104, kWide - 8, kHigh);
+        g.Place(NewFormCheckBox(group, "CheckBoxNVM", "Write NVM Data"), kRight, 104, kWide - 8, kHigh);
     return group;
 }
 
@@ -169,6 +171,17 @@ QGroupBox *BuildInterfaceGroup(QWidget &parent, TMainVQX4Form &f) {
     form->addRow(f.CheckBoxAut);
     f.SpinEditIn = AddSpinRow(*form, "SpinEditIn", "Chip In-Time(ms):  ", 300, 1500, 30, 510);
     f.SpinEditOut = AddSpinRow(*form, "SpinEditOut", "Chip Off-Time(ms):  ", 300, 2000, 30, 510);
+    // The detect times count only while auto-detect is on, and it starts off.
+    f.SpinEditIn->setEnabled(false);
+    f.SpinEditOut->setEnabled(false);
+    return group;
+}
+
+// The run options: start delay, blank check, supply and run after programming, the SNC mode and
+// the number control.
+QGroupBox *BuildRunGroup(QWidget &parent, TMainVQX4Form &f) {
+    auto *group = new QGroupBox(&parent);
+    auto *form = new QFormLayout(group);
     f.ChkBoxDelay = NewFormCheckBox(group, "ChkBoxDelay", "Delay Start");
     f.ChkBoxNotBlk = NewFormCheckBox(group, "ChkBoxNotBlk", "Chip Not Blank Error Exit.");
     f.ChkBoxShutPow = NewFormCheckBox(group, "ChkBoxShutPow", "Shut VO After Programming");
@@ -181,7 +194,8 @@ QGroupBox *BuildInterfaceGroup(QWidget &parent, TMainVQX4Form &f) {
     f.CheckBoxCtrl = NewFormCheckBox(group, "CheckBoxCtrl", "Enable Number Control ");
     f.SpinEditNum = NewSpinEdit(group, "SpinEditNum", 0, 9999999, 100, 0);
     f.SpinEditNum->setEnabled(false);
-    form->addRow(f.CheckBoxCtrl, f.SpinEditNum);
+    form->addRow(f.CheckBoxCtrl);
+    form->addRow(f.SpinEditNum);
     return group;
 }
 
@@ -220,22 +234,68 @@ QGroupBox *BuildSerialGroup(QWidget &parent, TMainVQX4Form &f) {
     return group;
 }
 
+// Holds the option panel at its full width, also when run-time captions widen it; only a low page
+// scrolls it.
+class TOptionScroll final : public QScrollArea {
+public:
+    explicit TOptionScroll(QWidget *parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+    void Hold(QWidget *panel) {
+        // Resizable first: a fixed-size widget would be laid out once here for nothing.
+        setWidgetResizable(true);
+        setWidget(panel);
+        panel->installEventFilter(this);
+    }
+
+protected:
+    // Installed on the panel: its first layout and a changed caption ask it for a new layout.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::LayoutRequest) FitWidth();
+        return QScrollArea::eventFilter(watched, event);
+    }
+    QSize minimumSizeHint() const override { return {FullWidth(), QScrollArea::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {FullWidth(), QScrollArea::sizeHint().height()}; }
+
+private:
+    int FullWidth() const {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        return widget()->sizeHint().width() + bar;
+    }
+    void FitWidth() { updateGeometry(); }
+};
+
+// The option panel scrolls where the page is lower than the panel; the flash grid takes the rest
+// of the width.
 void BuildChipSetupPage(QWidget &page, TMainVQX4Form &f) {
     auto *row = new QHBoxLayout(&page);
-    auto *options = new QVBoxLayout;
-    options->addWidget(BuildProtectionGroup(page, f));
-    auto *lower = new QHBoxLayout;
-    lower->addWidget(BuildInterfaceGroup(page, f));
-    lower->addWidget(BuildSerialGroup(page, f));
-    options->addLayout(lower);
-    options->addStretch(1);
-    row->addLayout(options);
+    row->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    auto *scroll = new TOptionScroll(&page);
+    auto *panel = new QWidget(scroll);
+    auto *options = new QGridLayout(panel);
+    options->setContentsMargins(0, 0, 0, 0);
+    // The protection group across the top; below it the interface and run options beside the
+    // serial numbers.
+    options->addWidget(BuildProtectionGroup(*panel, f), 0, 0, 1, 2, Qt::AlignLeft);
+    auto *left = new QVBoxLayout;
+    left->addWidget(BuildInterfaceGroup(*panel, f));
+    left->addWidget(BuildRunGroup(*panel, f));
+    left->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(BuildSerialGroup(*panel, f));
+    right->addStretch(1);
+    options->addLayout(left, 1, 0);
+    options->addLayout(right, 1, 1);
+    scroll->Hold(panel);
+    row->addWidget(scroll);
     f.HexViewer = NewGridView(&page, "HexViewer");
     row->addWidget(f.HexViewer, 1);
 }
 
 QTableView *BuildGridPage(QWidget &page, const char *name) {
     auto *column = new QVBoxLayout(&page);
+    column->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     QTableView *view = NewGridView(&page, name);
     column->addWidget(view);
     return view;

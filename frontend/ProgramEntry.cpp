@@ -15,8 +15,8 @@
 namespace quenby {
 
 int RunProgram(QApplication &app) {
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
-
+    // No application display name: the platform would add it to every window's caption, and
+    // each window shows exactly its own.
     TProgrammerVQx programmerVQx;
     TAboutForm aboutForm(&programmerVQx, FrontEdition().Texts().AboutVersion);
     programmerVQx.SetAboutForm(&aboutForm);

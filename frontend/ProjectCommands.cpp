@@ -168,7 +168,8 @@ void UnpackProjectFlags() {
 }
 
 QString ProjectSaveName(const QString &chosen) {
-    return QFileInfo(chosen).suffix().isEmpty() ? chosen + QLatin1String(kProjectSuffix) : chosen;
+    if (!QFileInfo(chosen).suffix().isEmpty()) return chosen;
+    return chosen + u'.' + DefaultSuffixOf(QString::fromLatin1(kProjectDefaultExt));
 }
 
 TOptionBoxStates TProjectControls::DerivedLockBoxes() const {
@@ -192,9 +193,18 @@ TProjectControls ProjectControlsFromModel(bool writeUicrChecked) {
     return c;
 }
 
+namespace {
+
+// Both project dialogs: the first filter selected, the project extension as the default.
+TFileDialog ProjectDialog(const char *title, const char *filter) {
+    return {QString::fromLatin1(title), QString::fromLatin1(filter), 1, QString::fromLatin1(kProjectDefaultExt),
+            QString()};
+}
+
+}  // namespace
+
 bool SaveProjectCommand(const TProjectHooks &hooks) {
-    const QString chosen = Prompts().SaveFileName(QString::fromLatin1(kSaveTitle),
-                                                  QString::fromLatin1(kProjectSaveFilter), QString());
+    const QString chosen = Prompts().SaveFileName(ProjectDialog(kSaveTitle, kProjectSaveFilter));
     if (chosen.isEmpty()) return false;
     Run(hooks.ApplyOptionsToConfig);
     if (gUicrViewDirty != 0) Run(hooks.ShowUICRGrid);
@@ -242,8 +252,7 @@ bool OpenProjectFile(const QString &fileName, const TProjectHooks &hooks, bool c
 }
 
 bool LoadProjectCommand(const TProjectHooks &hooks) {
-    const QString fileName = Prompts().OpenFileName(QString::fromLatin1(kOpenTitle),
-                                                    QString::fromLatin1(kProjectOpenFilter), QString());
+    const QString fileName = Prompts().OpenFileName(ProjectDialog(kOpenTitle, kProjectOpenFilter));
     if (fileName.isEmpty()) return false;
     return OpenProjectFile(fileName, hooks, true);
 }
@@ -262,12 +271,8 @@ TPromptAnswer TUnattendedPrompts::Ask(TPromptKind kind, const QString &title, co
     return TPromptAnswer::Ok;
 }
 
-QString TUnattendedPrompts::OpenFileName(const QString &title, const QString &filter, const QString &dir) {
-    return inner_.OpenFileName(title, filter, dir);
-}
+QString TUnattendedPrompts::OpenFileName(const TFileDialog &dialog) { return inner_.OpenFileName(dialog); }
 
-QString TUnattendedPrompts::SaveFileName(const QString &title, const QString &filter, const QString &dir) {
-    return inner_.SaveFileName(title, filter, dir);
-}
+QString TUnattendedPrompts::SaveFileName(const TFileDialog &dialog) { return inner_.SaveFileName(dialog); }
 
 }  // namespace quenby

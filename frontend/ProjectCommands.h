@@ -19,14 +19,14 @@ inline constexpr char kProjectSaveFilter[] = "All Torvel Project Files(*.TQP) (*
 inline constexpr char kProjectOpenFilter[] =
     "All Torvel Project File(*.TQP) (*.[Tt][Qq][Pp]);;All Torvel Project File(*.PQV) (*.[Pp][Qq][Vv]);;"
     "All Files(*.*)) (*)";
-// The suffix a saved project gets when the chosen name has none.
-inline constexpr char kProjectSuffix[] = ".TQP";
+// The default extension of both project dialogs; a saved name without an extension gets it.
+inline constexpr char kProjectDefaultExt[] = "*.TQP";
 
 // Packs the option flags into gPrjOptFlagsA/B; `onlineSn` is the on-line S/N box (bit 0 of A).
 void PackProjectFlags(bool onlineSn);
 // Unpacks bits 1-7 of gPrjOptFlagsA and bits 0-1 of gPrjOptFlagsB into their flags.
 void UnpackProjectFlags();
-// The name a project is saved under: `chosen`, with kProjectSuffix added when it has no suffix.
+// The name a project is saved under: `chosen`, with the default extension added when it has no suffix.
 QString ProjectSaveName(const QString &chosen);
 
 // The option controls as a project sets them; an empty field leaves the control as it is. The
@@ -119,8 +119,8 @@ public:
     TUnattendedPrompts &operator=(const TUnattendedPrompts &) = delete;
 
     TPromptAnswer Ask(TPromptKind kind, const QString &title, const QString &text) override;
-    QString OpenFileName(const QString &title, const QString &filter, const QString &dir) override;
-    QString SaveFileName(const QString &title, const QString &filter, const QString &dir) override;
+    QString OpenFileName(const TFileDialog &dialog) override;
+    QString SaveFileName(const TFileDialog &dialog) override;
 
 private:
     IPrompts &inner_;

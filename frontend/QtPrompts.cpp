@@ -54,12 +54,35 @@ TPromptAnswer TQtPrompts::Ask(TPromptKind kind, const QString &title, const QStr
     return AnswerOf(button);
 }
 
-QString TQtPrompts::OpenFileName(const QString &title, const QString &filter, const QString &dir) {
-    return QFileDialog::getOpenFileName(parent_, title, dir, filter);
+QString TQtPrompts::OpenFileName(const TFileDialog &dialog) {
+    return RunFileDialog(dialog, QFileDialog::AcceptOpen);
 }
 
-QString TQtPrompts::SaveFileName(const QString &title, const QString &filter, const QString &dir) {
-    return QFileDialog::getSaveFileName(parent_, title, dir, filter);
+QString TQtPrompts::SaveFileName(const TFileDialog &dialog) {
+    return RunFileDialog(dialog, QFileDialog::AcceptSave);
+}
+
+QString TQtPrompts::RunFileDialog(const TFileDialog &spec, int acceptMode) {
+    QFileDialog dialog(parent_);
+    SetUpFileDialog(dialog, spec, acceptMode == QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void SetUpFileDialog(QFileDialog &dialog, const TFileDialog &spec, bool save) {
+    dialog.setWindowTitle(spec.Title);
+    dialog.setDirectory(spec.Dir);
+    dialog.setNameFilter(spec.Filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The captions already name their patterns; the patterns in case-blind form stay unseen.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList filters = dialog.nameFilters();
+    if (spec.FilterIndex >= 1 && spec.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[spec.FilterIndex - 1]);
+    // An open dialog would add the suffix to a file without one and then not find it, and such a
+    // file loads as a raw image; only a saved name gets it.
+    if (save) dialog.setDefaultSuffix(DefaultSuffixOf(spec.DefaultExt));
 }
 
 }  // namespace quenby

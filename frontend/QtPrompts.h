@@ -7,17 +7,23 @@
 
 #include "link/Prompts.h"
 
+class QFileDialog;
+
 namespace quenby {
+
+// Sets `dialog` up as `spec` describes, for saving or for opening an existing file.
+void SetUpFileDialog(QFileDialog &dialog, const TFileDialog &spec, bool save);
 
 class TQtPrompts final : public IPrompts {
 public:
     // Boxes and dialogs open over `parent` (may be null).
     explicit TQtPrompts(QWidget *parent = nullptr) : parent_(parent) {}
     TPromptAnswer Ask(TPromptKind kind, const QString &title, const QString &text) override;
-    QString OpenFileName(const QString &title, const QString &filter, const QString &dir) override;
-    QString SaveFileName(const QString &title, const QString &filter, const QString &dir) override;
+    QString OpenFileName(const TFileDialog &dialog) override;
+    QString SaveFileName(const TFileDialog &dialog) override;
 
 private:
+    QString RunFileDialog(const TFileDialog &spec, int acceptMode);
     QPointer<QWidget> parent_;
 };
 

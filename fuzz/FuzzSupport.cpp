@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "link/DefinVQX4.h"
+#include "link/Prompts.h"
 #include "link/RandomSource.h"
 
 namespace quenby::fuzz {
@@ -18,6 +19,15 @@ public:
     void Beep() override {}
 };
 
+// The readers show a message for many outcomes; nobody reads them here, and writing one line
+// per input would cost more than the read itself.
+class TQuietPrompts final : public IPrompts {
+public:
+    TPromptAnswer Ask(TPromptKind, const QString &, const QString &) override { return TPromptAnswer::Ok; }
+    QString OpenFileName(const TFileDialog &) override { return {}; }
+    QString SaveFileName(const TFileDialog &) override { return {}; }
+};
+
 // Lives as long as the process: libFuzzer never returns from its loop, so nothing here needs
 // tearing down in order.
 struct TFuzzProcess {
@@ -26,6 +36,7 @@ struct TFuzzProcess {
             std::fprintf(stderr, "fuzz: no temporary folder: %s\n", qPrintable(folder.errorString()));
             std::abort();
         }
+        SetPrompts(&prompts);
     }
     int argc = 1;
     char name[8] = "fuzz";
@@ -34,6 +45,7 @@ struct TFuzzProcess {
     QTemporaryDir folder;
     TMemoryLog log;
     TSilentBeep beep;
+    TQuietPrompts prompts;
     std::array<TGaugeModel, kChannelCountMax> gauges;
 };
 
@@ -69,6 +81,9 @@ const TMemoryLog &Log() { return Process().log; }
 
 QString WriteInputFile(std::span<const std::uint8_t> input) {
     const QString path = Process().folder.filePath(QStringLiteral("input"));
+    // A fresh file each time: cutting the old one to nothing and writing it again makes the file
+    // system flush it to disk on every close.
+    QFile::remove(path);
     QFile file(path);
     const auto size = static_cast<qint64>(input.size());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

@@ -8,7 +8,6 @@
 #include "chip/HdlPrjRdWtRT.h"
 #include "fuzz/FuzzSupport.h"
 #include "link/DefinVQX4.h"
-#include "link/Prompts.h"
 
 namespace {
 
@@ -20,14 +19,6 @@ struct TModelView {
     std::uint16_t FlashSizeKB, NvmStart;
     std::vector<std::uint8_t> Block, Image, Config;
     bool operator==(const TModelView &) const = default;
-};
-
-// The reader shows a message for every outcome; here nobody reads them.
-class TQuietPrompts final : public IPrompts {
-public:
-    TPromptAnswer Ask(TPromptKind, const QString &, const QString &) override { return TPromptAnswer::Ok; }
-    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
 };
 
 TModelView View() {
@@ -46,8 +37,6 @@ TModelView View() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     using namespace quenby::fuzz;
-    static TQuietPrompts quiet;
-    SetPrompts(&quiet);
     ResetModel();
     const TModelView before = View();
     const TPrjFileStatus status = LoadProjectData({data, size});

@@ -13,8 +13,8 @@ public:
         std::fprintf(stderr, "[prompt] %s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
         return TPromptAnswer::Ok;
     }
-    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString OpenFileName(const TFileDialog &) override { return {}; }
+    QString SaveFileName(const TFileDialog &) override { return {}; }
 };
 
 TSilentPrompts gSilentPrompts;
@@ -25,6 +25,12 @@ IPrompts *gInstalledPrompts = nullptr;
 IPrompts &Prompts() { return gInstalledPrompts ? *gInstalledPrompts : gSilentPrompts; }
 
 void SetPrompts(IPrompts *prompts) { gInstalledPrompts = prompts; }
+
+QString DefaultSuffixOf(const QString &defaultExt) {
+    const QString first = defaultExt.section(u';', 0, 0).trimmed();
+    const QString suffix = first.section(u'.', 1);
+    return suffix.contains(u'*') || suffix.contains(u'?') ? QString() : suffix;
+}
 
 void ShowMessage(const QString &text) { Prompts().Ask(TPromptKind::Information, QString(), text); }
 

@@ -9,16 +9,33 @@ namespace quenby {
 enum class TPromptKind { Information, Warning, Error, OkAbort, YesNo, OkCancel };
 enum class TPromptAnswer { Ok, Abort, Yes, No, Cancel };
 
+// A file dialog as the window sets it up.
+struct TFileDialog {
+    QString Title;
+    // The filters in the Qt form "Hex files (*.hex);;All files (*)"; the dialog shows each
+    // entry's caption, the patterns in its last parentheses select the files.
+    QString Filter;
+    // The filter selected when the dialog opens, counted from 1.
+    int FilterIndex = 1;
+    // The default extension as the window gives it ("*.bin", "*.Hex;*.S1*;*.Bin"): a saved name
+    // typed without an extension gets the first one.
+    QString DefaultExt;
+    QString Dir;
+};
+
+// The extension a name typed without one gets from `defaultExt` ("*.Hex;*.S1*;*.Bin" gives
+// "Hex"); empty when it names none.
+QString DefaultSuffixOf(const QString &defaultExt);
+
 class IPrompts {
 public:
     virtual ~IPrompts() = default;
     // Shows a message; for the question kinds returns the button chosen, else Ok.
     virtual TPromptAnswer Ask(TPromptKind kind, const QString &title, const QString &text) = 0;
     // An open-file dialog; returns the chosen path, or an empty string when cancelled.
-    // `filter` uses the Qt form "Hex files (*.hex);;All files (*)".
-    virtual QString OpenFileName(const QString &title, const QString &filter, const QString &dir) = 0;
+    virtual QString OpenFileName(const TFileDialog &dialog) = 0;
     // A save-file dialog; returns the chosen path, or an empty string when cancelled.
-    virtual QString SaveFileName(const QString &title, const QString &filter, const QString &dir) = 0;
+    virtual QString SaveFileName(const TFileDialog &dialog) = 0;
 };
 
 // The prompts in force; never null (a silent default answers Ok and cancels file dialogs).

@@ -40,6 +40,9 @@ constexpr auto kPieceLimit = std::chrono::milliseconds(100);
 // have been through: small enough that the host's reads follow the wire, large enough to spare
 // the box thread a wake-up per byte.
 constexpr std::size_t kPacedPiece = 32;
+// Bytes written to the master reach the slave's queue a little later: until this long after the
+// last write an empty queue does not yet say the host has read everything.
+constexpr auto kLandingTime = std::chrono::milliseconds(20);
 
 // The time from now to `at` as a poll time-out (0 when it has passed).
 timespec TimeLeft(TClock::time_point at) {
@@ -138,6 +141,14 @@ TPacket ParsePacket(std::span<const std::uint8_t> b) {
     if (b.size() >= 8) p.dataLen = static_cast<std::uint16_t>(b[6] | (b[7] << 8));
     p.checkOk = b.size() >= 10 && CheckWordOk(b);
     return p;
+}
+
+std::size_t CountJobReports(const TBoxAnswer &answer) {
+    const auto isReport = [](const std::vector<std::uint8_t> &p) {
+        return p.size() >= 2 && p[0] == 0xFD && p[1] == 0xF0;
+    };
+    return static_cast<std::size_t>(std::count_if(answer.before.begin(), answer.before.end(), isReport) +
+                                    std::count_if(answer.after.begin(), answer.after.end(), isReport));
 }
 
 void ApplyFault(const TFault &f, TApplied &a) {
@@ -256,6 +267,9 @@ struct TBoxSim::TState {
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> bytesIn{0}, bytesOut{0};
     std::atomic<std::size_t> dropped{0};
+    // False from the moment input is seen until it is answered and every answer is written.
+    std::atomic<bool> settled{true};
+    std::atomic<TClock::rep> lastWrite{0};  // TClock ticks since its epoch
 
     mutable std::mutex mu;  // everything below
     mutable std::condition_variable changed;
@@ -263,6 +277,7 @@ struct TBoxSim::TState {
     TBoxResponder responder;
     std::vector<TArmed> faults;
     std::vector<TPacket> received;
+    std::size_t jobReports = 0;
     std::deque<std::vector<std::uint8_t>> toSend;  // SendPacket/SendRaw, framed
     bool hangUpAsked = false;
     bool hungUp = false;
@@ -347,6 +362,7 @@ void TBoxSim::TState::Handle(std::span<const std::uint8_t> decoded) {
         applied = TakeFaults(packet);
         if (!applied.silence) {
             answer = responder.Answer(packet, config, isCommand ? applied.status : std::nullopt);
+            jobReports += CountJobReports(answer);
         }
         received.push_back(std::move(packet));
     }
@@ -446,6 +462,7 @@ std::optional<TClock::time_point> TBoxSim::TState::Flush() {
         }
         outLine.Carry(static_cast<std::size_t>(w), item.queued);
         bytesOut += static_cast<std::uint64_t>(w);
+        lastWrite = TClock::now().time_since_epoch().count();
         item.done += static_cast<std::size_t>(w);
         if (item.done == item.bytes.size()) {
             out.pop_front();
@@ -543,6 +560,7 @@ void TBoxSim::Run() {
         }
         st.TakeRequests();
         if (nfds == 2 && st.master.Get() >= 0 && (fds[1].revents & POLLIN)) {
+            st.settled = false;
             const ssize_t n = ::read(st.master.Get(), buf.data(), buf.size());
             if (n > 0) {
                 const std::span<const std::uint8_t> chunk(buf.data(), static_cast<std::size_t>(n));
@@ -555,6 +573,7 @@ void TBoxSim::Run() {
         }
         inDue = st.Deliver();
         outDue = st.Flush();
+        st.settled = st.in.empty() && st.out.empty();
     }
     {
         std::lock_guard lock(st.mu);
@@ -623,6 +642,12 @@ bool TBoxSim::WaitReceived(std::size_t count, std::chrono::milliseconds timeout)
 void TBoxSim::ClearReceived() {
     std::lock_guard lock(state_->mu);
     state_->received.clear();
+    state_->jobReports = 0;
+}
+
+std::size_t TBoxSim::JobReports() const {
+    std::lock_guard lock(state_->mu);
+    return state_->jobReports;
 }
 
 std::size_t TBoxSim::DroppedFrames() const { return state_->dropped; }
@@ -649,6 +674,21 @@ void TBoxSim::ClearTurnarounds() {
 }
 
 std::uint64_t TBoxSim::BytesIn() const { return state_->bytesIn; }
+
+bool TBoxSim::Quiet() const {
+    std::lock_guard lock(state_->mu);
+    if (state_->master.Get() < 0) return true;
+    // Settled before and after the queues were seen empty: input read in between has cleared it.
+    const auto queued = [](int fd) {
+        int n = 0;
+        return ::ioctl(fd, FIONREAD, &n) == 0 ? n : 1;
+    };
+    const bool before = state_->settled;
+    const bool empty = queued(state_->master.Get()) == 0 && queued(state_->slave.Get()) == 0;
+    const TClock::time_point written{TClock::duration{state_->lastWrite.load()}};
+    const bool landed = TClock::now() - written >= kLandingTime;
+    return before && empty && landed && state_->settled && state_->toSend.empty();
+}
 std::uint64_t TBoxSim::BytesOut() const { return state_->bytesOut; }
 
 std::vector<std::uint8_t> TBoxSim::Read(TArea area, std::size_t offset, std::size_t len) const {

@@ -253,6 +253,9 @@ public:
     // The same as (command code, parameter) pairs.
     std::vector<TCommand> Commands() const;
     std::size_t ReceivedCount() const;
+    // Job reports (status packets 0xFD 0xF0) the box has put out in answer to the packets
+    // received since the start or the last ClearReceived(), counted as they are queued.
+    std::size_t JobReports() const;
     // Waits until at least `count` packets were received; false at the deadline. Do not call it
     // on a thread that must run for the host to send (use the host's event loop there).
     bool WaitReceived(std::size_t count, std::chrono::milliseconds timeout) const;
@@ -262,6 +265,10 @@ public:
     // Bytes read from and written to the pty since the start (all frames, trailers and junk).
     std::uint64_t BytesIn() const;
     std::uint64_t BytesOut() const;
+    // True when the box has answered everything the host wrote and the host has read everything
+    // the box wrote (a hung-up box is quiet); false while a packet or an answer is on its way,
+    // however long the box thread has to wait for the processor.
+    bool Quiet() const;
     // Host turnarounds: for each frame that began arriving after the box's output had all been
     // written, the time from that last write (on a paced line: its last piece, written when the
     // last byte would have been through) to the first chunk of the frame. It includes the box

@@ -48,8 +48,8 @@ public:
         LoggedFirst.push_back(!log_.Lines().isEmpty() && log_.Lines().back().endsWith(" " + text));
         return TPromptAnswer::Ok;
     }
-    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString OpenFileName(const TFileDialog &) override { return {}; }
+    QString SaveFileName(const TFileDialog &) override { return {}; }
 
     QStringList Texts;
     std::vector<bool> LoggedFirst;

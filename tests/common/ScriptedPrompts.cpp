@@ -38,11 +38,13 @@ QString TScriptedPrompts::NextFile(const char *what) {
     return f;
 }
 
-QString TScriptedPrompts::OpenFileName(const QString &, const QString &, const QString &) {
+QString TScriptedPrompts::OpenFileName(const TFileDialog &dialog) {
+    dialogs_.push_back(dialog);
     return NextFile("open-file");
 }
 
-QString TScriptedPrompts::SaveFileName(const QString &, const QString &, const QString &) {
+QString TScriptedPrompts::SaveFileName(const TFileDialog &dialog) {
+    dialogs_.push_back(dialog);
     return NextFile("save-file");
 }
 

@@ -31,14 +31,17 @@ public:
     QStringList Texts() const;
 
     TPromptAnswer Ask(TPromptKind kind, const QString &title, const QString &text) override;
-    QString OpenFileName(const QString &title, const QString &filter, const QString &dir) override;
-    QString SaveFileName(const QString &title, const QString &filter, const QString &dir) override;
+    QString OpenFileName(const TFileDialog &dialog) override;
+    QString SaveFileName(const TFileDialog &dialog) override;
+    // Every file dialog opened, in order.
+    const std::deque<TFileDialog> &Dialogs() const { return dialogs_; }
 
 private:
     QString NextFile(const char *what);
     std::deque<TPromptAnswer> answers_;
     std::deque<QString> files_;
     std::deque<TRecordedPrompt> recorded_;
+    std::deque<TFileDialog> dialogs_;
 };
 
 }  // namespace quenby::test

@@ -445,7 +445,7 @@ bool Matches(const QStringList &patterns, const QString &name) {
 }
 
 TEST_F(DataAreaFilesTest, DialogFiltersMatchExtensionsInAnyUsualCase) {
-    const QStringList open = ObjectFileDialogFilter().split(";;");
+    const QStringList open = DataFileOpenDialog().Filter.split(";;");
     ASSERT_EQ(open.size(), 5);
     EXPECT_TRUE(open[0].startsWith("All Files ("));
     EXPECT_TRUE(Matches(PatternsOf(open[0]), "no_extension"));

@@ -1,3 +1,4 @@
+#include "frontend/GaugeStack.h"
 #include "frontend/MainVQX4Form.h"
 
 #include <gtest/gtest.h>
@@ -229,34 +230,44 @@ TEST_F(MainVQX4FormTest, PopupMenusOpenOnTheirControls) {
     }
 }
 
+// Design tops of Gauge1..Gauge12 in the channel area, where the memo starts at 36.
+constexpr int kGaugeTops[] = {252, 274, 297, 319, 342, 364, 387, 409, 432, 454, 477, 500};
+constexpr int kMemoTop = 36;
+
 TEST_F(MainVQX4FormTest, GaugesStandInChannelOrderAtTheirDesignPlaces) {
-    constexpr int kTops[] = {252, 274, 297, 319, 342, 364, 387, 409, 432, 454, 477, 500};
+    const QWidget *stack = form.Gauge1->parentWidget();
+    ASSERT_EQ(stack, form.InfoMemo->parentWidget());
+    ASSERT_EQ(stack->height(), 520 - kMemoTop) << "the stack starts at its design height";
     const auto gauges = form.Gauges();
     for (int i = 0; i < kMainFormChannels; ++i) {
         QProgressBar *gauge = gauges[static_cast<std::size_t>(i)];
         ASSERT_NE(gauge, nullptr);
         EXPECT_EQ(gauge->objectName(), QStringLiteral("Gauge%1").arg(i + 1));
-        EXPECT_EQ(gauge->geometry(), QRect(360, kTops[i], 611, 20)) << i;
+        EXPECT_EQ(gauge->geometry(), QRect(0, kGaugeTops[i] - kMemoTop, stack->width(), 20)) << i;
         EXPECT_FALSE(gauge->isEnabled());
     }
-    EXPECT_EQ(form.InfoMemo->geometry(), QRect(360, 36, 611, 213));
+    EXPECT_EQ(form.InfoMemo->geometry(), QRect(0, 0, stack->width(), 212));
     EXPECT_TRUE(form.InfoMemo->isReadOnly());
     EXPECT_EQ(form.InfoPanel->textFormat(), Qt::PlainText);
 }
 
+// A taller stack keeps the gauges at its bottom with their design spacing and gives the memo
+// the rest; a wider one widens both.
 TEST_F(MainVQX4FormTest, GaugesAndMemoStretchWithTheWindow) {
     window.show();
-    QWidget *area = form.Gauge1->parentWidget();
-    area->resize(area->width() + 100, area->height());
-    for (QProgressBar *gauge : form.Gauges()) {
-        EXPECT_EQ(gauge->x(), 360);
-        EXPECT_EQ(gauge->width(), 711);
+    QWidget *stack = form.Gauge1->parentWidget();
+    stack->resize(stack->width() + 100, 520 - kMemoTop + 50);
+    const int grown = 50;
+    for (int i = 0; i < kMainFormChannels; ++i) {
+        QProgressBar *gauge = form.Gauges()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(gauge->geometry(), QRect(0, kGaugeTops[i] - kMemoTop + grown, stack->width(), 20)) << i;
     }
-    EXPECT_EQ(form.InfoMemo->width(), 711);
-    form.InfoMemo->setFixedHeight(460);  // the channel layout changes heights and tops only
-    area->resize(area->width() - 100, area->height());
-    EXPECT_EQ(form.InfoMemo->width(), 611);
-    EXPECT_EQ(form.InfoMemo->height(), 460);
+    EXPECT_EQ(form.InfoMemo->geometry(), QRect(0, 0, stack->width(), 212 + grown));
+    form.GaugeStack->Arrange(ArrangeChannelGauges(1));
+    EXPECT_EQ(form.Gauge1->y(), kGaugeTops[11] - kMemoTop + grown) << "one gauge stands at the bottom";
+    EXPECT_EQ(form.InfoMemo->height(), 460 + grown);
+    stack->resize(stack->width() - 100, 520 - kMemoTop);
+    EXPECT_EQ(form.InfoMemo->geometry(), QRect(0, 0, stack->width(), 460));
 }
 
 TEST_F(MainVQX4FormTest, SerialComponentsServeTheChannelsInOrderWithTheLineSettings) {
@@ -379,10 +390,9 @@ TEST_F(MainVQX4FormTest, PagesHoldTheirGrids) {
     EXPECT_TRUE(form.TabSheetNVM->isAncestorOf(form.NVMView));
     for (QTableView *grid : {form.HexViewer, form.UICR_View, form.NVMView}) {
         SCOPED_TRACE(grid->objectName().toStdString());
-        EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        // A view narrower than its columns scrolls sideways rather than hiding them.
+        EXPECT_NE(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         EXPECT_NE(grid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        EXPECT_EQ(grid->horizontalHeader()->defaultSectionSize(), 25);
-        EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), 20);
     }
     tabs.setTabVisible(1, false);
     EXPECT_EQ(tabs.widget(1), form.TabSheetUICR);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <memory>
@@ -81,6 +82,19 @@ TEST_F(MainWindowTest, EveryControlTheWindowUsesIsFoundByItsName) {
     EXPECT_FALSE(window->Form().Timer2->isActive());
 }
 
+// The detect times are enabled exactly while "Auto-Chip Detect" is ticked, from the start.
+TEST_F(MainWindowTest, DetectTimesFollowTheAutoDetectBoxFromTheStart) {
+    const TMainVQX4Form &f = window->Form();
+    ASSERT_FALSE(f.CheckBoxAut->isChecked());
+    EXPECT_FALSE(f.SpinEditIn->isEnabled());
+    EXPECT_FALSE(f.SpinEditOut->isEnabled());
+    f.CheckBoxAut->setChecked(true);
+    EXPECT_TRUE(f.SpinEditIn->isEnabled());
+    EXPECT_TRUE(f.SpinEditOut->isEnabled());
+    f.CheckBoxAut->setChecked(false);
+    EXPECT_FALSE(f.SpinEditIn->isEnabled());
+}
+
 TEST_F(MainWindowTest, StartUpThroughTheWindowRunsOnce) {
     ListPorts({"COM5", "COM7", "COM9"});
     window->FormShow();
@@ -90,8 +104,11 @@ TEST_F(MainWindowTest, StartUpThroughTheWindowRunsOnce) {
     EXPECT_EQ(f.ComboBoxCOM->count(), 3);
     EXPECT_EQ(f.ComboBoxCOM->itemText(2), "COM9");
     for (int i = 0; i < 12; ++i) EXPECT_EQ(f.Gauges()[i]->isVisibleTo(window.get()), i < 4) << "gauge " << i + 1;
-    EXPECT_EQ(f.Gauges()[0]->y(), 432);
-    EXPECT_EQ(f.InfoMemo->height(), 390);
+    // Four gauges at the bottom of the stack, the memo ending just above them, as designed
+    // (Gauge1 at 432 and the memo 390 high from 36 in a stack ending at 520).
+    const int stackBottom = f.Gauge4->y() + f.Gauge4->height();
+    EXPECT_EQ(stackBottom - f.Gauges()[0]->y(), 520 - 432);
+    EXPECT_EQ(f.Gauges()[0]->y() - f.InfoMemo->height(), 432 - 36 - 390);
     EXPECT_FALSE(f.ViewPageCtrl->isTabVisible(f.ViewPageCtrl->indexOf(f.TabSheetUICR)));
     EXPECT_FALSE(f.ViewPageCtrl->isTabVisible(f.ViewPageCtrl->indexOf(f.TabSheetNVM)));
     EXPECT_EQ(f.ViewPageCtrl->currentWidget(), f.TabSheetChip);

@@ -346,6 +346,21 @@ TEST_F(ProgCommandsWindowTest, KeyPassedUpThroughTheParentsStartsAutoOnce) {
     EXPECT_EQ(log.Lines().count(kConnect), 0) << "a second run would find channel 1 busy";
 }
 
+// Space on a focused tool button runs Auto once; the button neither stays drawn down nor clicks
+// its own command when the key comes up.
+TEST_F(ProgCommandsWindowTest, SpaceOnAToolButtonStartsAutoAndLeavesTheButtonUp) {
+    QToolButton *button = window->Form().SpdBtnDownLoad;
+    button->setFocus();
+    ASSERT_EQ(window->focusWidget(), button);
+    Press(button, Qt::Key_Space, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(window->focusWidget(), &release);
+    EXPECT_EQ(AutoStarts(), 1);
+    EXPECT_FALSE(button->isDown());
+    EXPECT_EQ(gChannelAuto[0], 1) << "no download replaced the Auto run";
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("Download")).size(), 0);
+}
+
 TEST_F(ProgCommandsWindowTest, KeysDoNothingWhileAutoIsDisabledOrForOtherKeys) {
     Press(edit, Qt::Key_A, QStringLiteral("a"));
     window->Form().AutoProgram1->setEnabled(false);

@@ -424,6 +424,7 @@ TEST(BoxSim, ReportsJobsWithStatusAndDataInfoPackets) {
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].bytes, MakeStatusPacket(0x40, 0, 4, 4));
     EXPECT_EQ(StatusOf(frames[1]), kSuccess);
+    EXPECT_EQ(box.JobReports(), 0u);  // progress is no job report
 
     const std::string text = "SN-0001";
     TBytes pid{0xDA,
@@ -453,6 +454,9 @@ TEST(BoxSim, ReportsJobsWithStatusAndDataInfoPackets) {
     EXPECT_EQ(frames[2].bytes, MakeDataInfoPacket(0x48, textBytes));
     EXPECT_EQ(frames[3].bytes, MakeStatusPacket(0xF0, 6, Crc16(textBytes), Sum16(textBytes)));
     EXPECT_EQ(box.Read(TArea::Flash, 0x1000, text.size()), textBytes);
+    EXPECT_EQ(box.JobReports(), 1u);
+    box.ClearReceived();
+    EXPECT_EQ(box.JobReports(), 0u);
 }
 
 TEST(BoxSim, OutlivesTheHostsClosesAndHangsUpOnRequest) {
@@ -586,6 +590,49 @@ TEST(BoxSim, PacedBoxReadsOnAndAnswersEachPacketOnceItHasArrived) {
     EXPECT_EQ(StatusOf(second), kSuccess);
     EXPECT_EQ(second.bytes[1], 3);
     EXPECT_GE(std::chrono::steady_clock::now() - start, TLineClock(config.lineBaud).WireTime(sent));
+}
+
+// Quiet only once nothing is on its way: not while an answer waits unread or still goes out on a
+// paced line, and at once for a packet answered with silence or after a hang-up.
+TEST(BoxSim, IsQuietOnlyOnceItsAnswerHasBeenRead) {
+    const auto quietSoon = [](const TBoxSim &box) {
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (!box.Quiet() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        return box.Quiet();
+    };
+    {
+        SCOPED_TRACE("unread answer");
+        TBoxSim box;
+        THostEnd host(box.SlavePath());
+        EXPECT_TRUE(box.Quiet());
+        host.Send(Operation(5));
+        ASSERT_TRUE(box.WaitReceived(1, 2000ms));
+        EXPECT_FALSE(box.Quiet());
+        EXPECT_EQ(StatusOf(host.Frame()), kSuccess);
+        EXPECT_TRUE(quietSoon(box));
+    }
+    {
+        SCOPED_TRACE("answer on a paced line");
+        TBoxSim box = PacedBox();
+        THostEnd host(box.SlavePath());
+        host.Send(Command(0x9B, 0, Settings(4)));
+        ASSERT_TRUE(box.WaitReceived(1, 2000ms));
+        EXPECT_FALSE(box.Quiet());  // 4 KB take tens of milliseconds at the line's rate
+        ASSERT_TRUE(CheckWordOk(host.Frame().bytes));
+        EXPECT_TRUE(quietSoon(box));
+    }
+    {
+        SCOPED_TRACE("silence, then a hang-up");
+        TBoxSim box;
+        THostEnd host(box.SlavePath());
+        box.InjectFault({.kind = TFaultKind::Silence});
+        host.Send(Operation(5));
+        ASSERT_TRUE(box.WaitReceived(1, 2000ms));
+        EXPECT_TRUE(quietSoon(box));
+        host.Send(Operation(5));
+        box.HangUp();
+        EXPECT_TRUE(box.Quiet());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "frontend/GaugeStack.h"
+
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+namespace quenby {
+
+namespace {
+
+constexpr int kMinimumMemoLines = 3;
+// Wide enough for a log line's time stamp and the start of its text.
+constexpr int kMinimumWidthChars = 40;
+
+}  // namespace
+
+TGaugeStack::TGaugeStack(QWidget *parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void TGaugeStack::Adopt(QPlainTextEdit *memo, const std::array<QProgressBar *, kGaugeCount> &gauges) {
+    memo_ = memo;
+    gauges_ = gauges;
+    memo_->setParent(this);
+    for (QProgressBar *gauge : gauges_) gauge->setParent(this);
+    resize(sizeHint());
+    Place();
+}
+
+void TGaugeStack::Arrange(const TChannelLayout &layout) {
+    layout_ = layout;
+    for (int i = 0; i < kGaugeCount; ++i) gauges_[i]->setVisible(layout.Gauges[i].Visible);
+    updateGeometry();
+    Place();
+}
+
+QSize TGaugeStack::sizeHint() const {
+    return {fontMetrics().averageCharWidth() * kMinimumWidthChars, kGaugeStackDesignHeight};
+}
+
+QSize TGaugeStack::minimumSizeHint() const {
+    return {fontMetrics().averageCharWidth() * kMinimumWidthChars,
+            StackHeightForMemo(layout_, MinimumMemoHeight())};
+}
+
+int TGaugeStack::MinimumMemoHeight() const {
+    if (!memo_) return 0;
+    const int frame =
+        memo_->frameWidth() * 2 + memo_->contentsMargins().top() + memo_->contentsMargins().bottom();
+    return memo_->fontMetrics().lineSpacing() * kMinimumMemoLines + frame + 8;
+}
+
+void TGaugeStack::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    Place();
+}
+
+void TGaugeStack::Place() {
+    if (!memo_) return;
+    const TChannelLayout placed = PlaceInStack(layout_, height());
+    memo_->setGeometry(0, 0, width(), placed.InfoMemoHeight);
+    for (int i = 0; i < kGaugeCount; ++i) {
+        // A hidden gauge keeps its top, as the design leaves it.
+        const int top = placed.Gauges[i].Top.value_or(gauges_[i]->y());
+        gauges_[i]->setGeometry(0, top, width(), kGaugeHeight);
+    }
+}
+
+}  // namespace quenby

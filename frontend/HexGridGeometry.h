@@ -1,0 +1,40 @@
+#pragma once
+// Column widths and row height of the hex views, from the font they are drawn in: the label
+// column holds the longest address label, a byte column two digits with spacing, the text column
+// sixteen characters. A view narrower than its columns scrolls sideways.
+
+#include <QTableView>
+
+class QFont;
+
+namespace quenby {
+
+struct THexGridGeometry {
+    int LabelWidth = 0;
+    int ByteWidth = 0;
+    int TextWidth = 0;
+    int RowHeight = 0;
+    // All eighteen columns side by side.
+    int ColumnsWidth() const;
+};
+
+// The widths the texts of a view in `font` need, with `cellMargin` pixels on each side of a
+// cell's text and `headerMargin` on each side of a header's.
+THexGridGeometry HexGridGeometry(const QFont &font, int cellMargin, int headerMargin);
+
+// A hex view that asks for the width of all its columns (with its frame and a vertical scroll
+// bar), as ApplyHexGridGeometry last set them.
+class THexView final : public QTableView {
+public:
+    using QTableView::QTableView;
+    void SetColumnsWidth(int width);
+    QSize sizeHint() const override;
+
+private:
+    int columnsWidth_ = 0;
+};
+
+// Gives `view` a fixed-pitch font and the geometry for it.
+void ApplyHexGridGeometry(QTableView &view);
+
+}  // namespace quenby
