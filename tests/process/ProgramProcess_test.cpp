@@ -90,8 +90,14 @@ TEST_F(ProgramProcess, StartsNoDownloadForACorruptedCommandLineProject) {
     ASSERT_FALSE(WriteProject(project).isEmpty());
     QFile file(project);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek(5000));  // inside the image section
-    ASSERT_EQ(file.write("\x5A"), 1);
+    // Inside the image section. The saved bytes are masked with a random key, so any fixed value
+    // could be the one already there: flip the byte instead.
+    ASSERT_TRUE(file.seek(5000));
+    char byte = 0;
+    ASSERT_EQ(file.read(&byte, 1), 1);
+    byte = static_cast<char>(byte ^ 0xFF);
+    ASSERT_TRUE(file.seek(5000));
+    ASSERT_EQ(file.write(&byte, 1), 1);
     file.close();
     WritePortList(kLineBoxes);
     StartBoxes(kLineBoxes);
