@@ -27,6 +27,10 @@ TEST_F(Program80Process, SearchesTheListedBoxesAtOnceAndSavesItsRunLogOnSigterm)
     for (int n = 1; n <= 3; ++n) {
         ASSERT_TRUE(WaitForBoxes(QStringLiteral("COM%1 rx 0x100 ").arg(n), 20s)) << boxOut_.toStdString();
     }
+    // Closing before the program has read a box's answer would lose that box from the log.
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(WaitForBoxes(QStringLiteral("COM%1 answered 1").arg(n), 20s)) << boxOut_.toStdString();
+    }
     // Each port is queried before the next one is opened.
     const qsizetype first = boxOut_.indexOf("COM1 rx 0x100 ");
     const qsizetype second = boxOut_.indexOf("COM2 rx 0x100 ");

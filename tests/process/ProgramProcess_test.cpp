@@ -29,8 +29,10 @@ TEST_F(ProgramProcess, SearchesTheListedBoxesAndSavesItsRunLogOnSigterm) {
     for (int n = 1; n <= 3; ++n) {
         ASSERT_TRUE(WaitForBoxes(QStringLiteral("COM%1 rx 0x100 ").arg(n), 20s)) << boxOut_.toStdString();
     }
-    // The identification replies are handled on the program's UI thread after they were sent;
-    // a second link check is never sent, so wait for the log instead of the boxes.
+    // Closing before the program has read a box's answer would lose that box from the log.
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(WaitForBoxes(QStringLiteral("COM%1 answered 1").arg(n), 20s)) << boxOut_.toStdString();
+    }
     ASSERT_EQ(Terminate(), 0) << program.readAllStandardError().toStdString();
     const QString log = RunLog();
     EXPECT_EQ(log.count("Found Device"), 3) << log.toStdString();

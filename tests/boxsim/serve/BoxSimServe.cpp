@@ -5,6 +5,7 @@
 //
 // Links FOLDER/COM1 .. FOLDER/COMN to the boxes, prints "ready N", then one line per packet a
 // box receives ("COM2 rx 0x100 0": port, command code in hex (0x100 = link check), parameter),
+// "COM2 answered P" once the host has read every answer to the P packets the box took so far,
 // until SIGTERM or SIGINT arrives (also sent when the process that started it ends). Then it removes its links, prints
 // "summary COMn packets=P linkchecks=L downloads=D" for every box, and exits with 0. With --dump
 // each box's downloaded image (its 2 MB store) is written to FOLDER/COMn.img before the summary.
@@ -65,6 +66,7 @@ struct TServedBox {
     std::size_t printed = 0;
     std::size_t linkChecks = 0;
     std::size_t downloads = 0;  // project blocks received (0x53), one per download
+    std::size_t answered = 0;   // packets whose answers the host has been seen to read
 };
 
 // Prints the packets a box received since the last call.
@@ -76,6 +78,13 @@ void PrintNew(TServedBox &s) {
         if (p.cmd == 0x53) ++s.downloads;
         std::printf("%s rx 0x%X %u\n", s.port.c_str(), static_cast<unsigned>(p.cmd), static_cast<unsigned>(p.param));
     }
+}
+
+// Prints "answered" once the host has taken every answer to the packets printed so far.
+void PrintAnswered(TServedBox &s) {
+    if (s.printed == s.answered || !s.box->Quiet()) return;
+    s.answered = s.printed;
+    std::printf("%s answered %zu\n", s.port.c_str(), s.answered);
 }
 
 // Writes the box's downloaded image to dir/port.img; false when the file cannot be written.
@@ -135,7 +144,10 @@ int main(int argc, char **argv) {
     while (running) {
         pollfd fd{sfd, POLLIN, 0};
         if (::poll(&fd, 1, 5) > 0 && (fd.revents & POLLIN)) running = false;
-        for (auto &s : boxes) PrintNew(s);
+        for (auto &s : boxes) {
+            PrintNew(s);
+            PrintAnswered(s);
+        }
     }
     for (auto &s : boxes) {
         PrintNew(s);
