@@ -6,6 +6,10 @@
 // with a fresh program folder, and prints the medians side by side.
 // Targets: start-up within 1.5x the floor, RSS within the floor + 25 MB.
 //
+// The children draw on one offscreen screen of 1920x1080 (the platform's own default is 800x600,
+// narrower than the window's smallest width, so the window would be laid out and painted twice
+// there as on no station's screen); `Startup_bench [runs] [WxH]` measures on another size.
+//
 // Process start is the parent's CLOCK_MONOTONIC stamp taken just before posix_spawn, so the time
 // includes loading and relocating the libraries. Both children are this same executable, so the
 // floor carries the same libraries and static data as ours: the difference is what the window's
@@ -23,6 +27,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QMainWindow>
+#include <QSize>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,6 +53,7 @@ namespace {
 using quenby::bench::WriteFile;
 
 constexpr int kDefaultRuns = 5;
+constexpr QSize kDefaultScreen(1920, 1080);
 constexpr double kTimeRatioTarget = 1.5;
 constexpr double kRssMarginTargetMB = 25.0;
 
@@ -165,16 +171,24 @@ struct TSample {
 
 // A program folder with a firmware file (so no message box waits) and a port list of no ports
 // (so the search finds nothing to open and the system's ports are not probed).
-bool PrepareProgramFolder(const QString &dir) {
+// Beside them, the offscreen platform's screen of `screen` pixels.
+bool PrepareProgramFolder(const QString &dir, QSize screen) {
+    const QByteArray screens =
+        QStringLiteral(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": %1, )"
+                       R"("height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+            .arg(screen.width())
+            .arg(screen.height())
+            .toLatin1();
     return WriteFile(dir + QStringLiteral("/QuenbyVQX.QFR"), "QB2xFmWr") &&
-           WriteFile(dir + QStringLiteral("/ConfigQbg.ini"), "; no box ports\n[Connection]\nTOTDEV=0\n");
+           WriteFile(dir + QStringLiteral("/ConfigQbg.ini"), "; no box ports\n[Connection]\nTOTDEV=0\n") &&
+           WriteFile(dir + QStringLiteral("/screen.json"), screens);
 }
 
-std::vector<char *> ChildEnvironment(std::vector<std::string> &storage) {
+std::vector<char *> ChildEnvironment(const std::string &folder, std::vector<std::string> &storage) {
     for (char **e = environ; *e; ++e) {
         if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) storage.emplace_back(*e);
     }
-    storage.emplace_back("QT_QPA_PLATFORM=offscreen");
+    storage.emplace_back("QT_QPA_PLATFORM=offscreen:configfile=" + folder + "screen.json");
     std::vector<char *> env;
     for (std::string &s : storage) env.push_back(s.data());
     env.push_back(nullptr);
@@ -207,10 +221,11 @@ bool ParseSample(const std::string &line, TSample &sample) {
 
 // Runs this program as `--child <kind>` in a fresh program folder and reads its line of figures;
 // false, with the child's error output shown, on failure.
-bool RunChild(const char *self, const char *kind, TSample &sample) {
+bool RunChild(const char *self, const char *kind, QSize screen, TSample &sample) {
     QTemporaryDir dir;
     int out[2];
-    if (!dir.isValid() || !PrepareProgramFolder(dir.path()) || pipe2(out, O_CLOEXEC) != 0) return false;
+    if (!dir.isValid() || !PrepareProgramFolder(dir.path(), screen) || pipe2(out, O_CLOEXEC) != 0)
+        return false;
     const std::string folder = (dir.path() + u'/').toStdString();
     const std::string errFile = folder + "stderr.txt";
     posix_spawn_file_actions_t actions;
@@ -219,7 +234,7 @@ bool RunChild(const char *self, const char *kind, TSample &sample) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     std::vector<std::string> envStorage;
-    std::vector<char *> env = ChildEnvironment(envStorage);
+    std::vector<char *> env = ChildEnvironment(folder, envStorage);
     std::string stamp = std::to_string(MonotonicNs());
     std::vector<char *> args{const_cast<char *>(self),
                              const_cast<char *>("--child"),
@@ -279,16 +294,17 @@ void PrintTable(int runs, const TSample &ours, const TSample &floor) {
                 ours.RssMB - floor.RssMB <= kRssMarginTargetMB ? "met" : "MISSED");
 }
 
-int RunParent(const char *self, int runs) {
-    std::printf("load average before: %s\n", LoadAverage().c_str());
+int RunParent(const char *self, int runs, QSize screen) {
+    std::printf("screen %dx%d, load average before: %s\n", screen.width(), screen.height(),
+                LoadAverage().c_str());
     TSample sample;
     // One unmeasured run of each first, so both start from a warm page cache.
-    if (!RunChild(self, "ours", sample) || !RunChild(self, "floor", sample)) return 1;
+    if (!RunChild(self, "ours", screen, sample) || !RunChild(self, "floor", screen, sample)) return 1;
     std::vector<TSample> ours, floor;
     for (int i = 0; i < runs; ++i) {
-        if (!RunChild(self, "ours", sample)) return 1;
+        if (!RunChild(self, "ours", screen, sample)) return 1;
         ours.push_back(sample);
-        if (!RunChild(self, "floor", sample)) return 1;
+        if (!RunChild(self, "floor", screen, sample)) return 1;
         floor.push_back(sample);
         std::printf("run %d: ours %.1f ms %.1f MB, floor %.1f ms %.1f MB\n", i + 1,
                     ours.back().Ms[TMilestones::Idle], ours.back().RssMB, floor.back().Ms[TMilestones::Idle],
@@ -310,9 +326,13 @@ int main(int argc, char **argv) {
         return 2;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
+    QSize screen = kDefaultScreen;
+    if (argc > 2 &&
+        (std::sscanf(argv[2], "%dx%d", &screen.rwidth(), &screen.rheight()) != 2 || screen.isEmpty()))
+        return std::fprintf(stderr, "usage: %s [runs] [WIDTHxHEIGHT]\n", argv[0]), 2;
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return std::fprintf(stderr, "cannot find this program's path\n"), 1;
     self[n] = '\0';
-    return RunParent(self, runs);
+    return RunParent(self, runs, screen);
 }
