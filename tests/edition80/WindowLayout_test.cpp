@@ -242,10 +242,19 @@ protected:
             ExpectEveryControlReachable();
             ExpectHexColumnsHoldTheirText(defaultSize);
             if (defaultSize) ExpectNoSidewaysScrolling();
+            smallestOfAnyChip = smallestOfAnyChip.expandedTo(window->minimumSizeHint());
         }
     }
 
+    // The smallest size the most demanding chip layout leaves the window.
+    void PrintSmallestOfAnyChip() {
+        std::printf("[ figures  ] %s: smallest size any chip layout allows %dx%d\n",
+                    GetParam() == TEditionKind::V80 ? "8.0" : "8.2", smallestOfAnyChip.width(),
+                    smallestOfAnyChip.height());
+    }
+
     QSize firstShown;
+    QSize smallestOfAnyChip;
 };
 
 TEST_P(WindowLayout, FitsTheScreenWithTwelvePorts) {
@@ -259,6 +268,7 @@ TEST_P(WindowLayout, FitsTheScreenWithTwelvePorts) {
     PrintFigures(12);
     CheckEveryChipAt(firstShown, true);
     CheckEveryChipAt(kSmallScreen, false);
+    PrintSmallestOfAnyChip();
 }
 
 TEST_P(WindowLayout, FitsTheScreenWithOnePort) {
