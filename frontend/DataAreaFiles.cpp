@@ -127,9 +127,8 @@ std::optional<std::uint32_t> OptionAreaSaveLast() {
 // The save dialog; an empty name when cancelled. A name without an extension gets ".bin".
 QString AskSaveName() {
     const QString defaultExt = QString::fromLatin1(kBinaryDefaultExt);
-    QString name = Prompts().SaveFileName({QString(), BinaryFileDialogFilter(), 1, defaultExt, QString()});
-    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += u'.' + DefaultSuffixOf(defaultExt);
-    return name;
+    return WithDefaultSuffix(
+        Prompts().SaveFileName({QString(), BinaryFileDialogFilter(), 1, defaultExt, QString()}), defaultExt);
 }
 
 // Writes buf[first..last] to `fileName` and shows `savedText` with the name, or the reason the

@@ -1,7 +1,6 @@
 #include "frontend/LogWindow.h"
 
 #include <QClipboard>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
 
@@ -24,11 +23,11 @@ void CopyLogWindow() {
 
 TLogWindowSave SaveLogWindow() {
     if (!gLogMemo) return TLogWindowSave::Cancelled;
-    QString name = Prompts().SaveFileName(
-        {QString(), QString::fromLatin1(kLogFileFilter), 1, QString::fromLatin1(kLogDefaultExt), QString()});
+    const QString defaultExt = QString::fromLatin1(kLogDefaultExt);
+    const QString name = WithDefaultSuffix(
+        Prompts().SaveFileName({QString(), QString::fromLatin1(kLogFileFilter), 1, defaultExt, QString()}),
+        defaultExt);
     if (name.isEmpty()) return TLogWindowSave::Cancelled;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += u'.' + DefaultSuffixOf(QString::fromLatin1(kLogDefaultExt));
     if (SaveLogMemo(name)) return TLogWindowSave::Saved;
     ShowMessage(FormatText(kLogSaveFailedText, name));
     return TLogWindowSave::Failed;

@@ -250,9 +250,10 @@ public:
     }
 
 protected:
-    // Installed on the panel: its first layout and a changed caption ask it for a new layout.
+    // Installed on the panel: when it asks for a new layout (its first, or a changed caption), the
+    // scroll's own size hint follows its width.
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::LayoutRequest) FitWidth();
+        if (event->type() == QEvent::LayoutRequest) updateGeometry();
         return QScrollArea::eventFilter(watched, event);
     }
     QSize minimumSizeHint() const override { return {FullWidth(), QScrollArea::minimumSizeHint().height()}; }
@@ -263,7 +264,6 @@ private:
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         return widget()->sizeHint().width() + bar;
     }
-    void FitWidth() { updateGeometry(); }
 };
 
 // The option panel scrolls where the page is lower than the panel; the flash grid takes the rest

@@ -1,6 +1,5 @@
 #include "frontend/ProjectCommands.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -168,8 +167,7 @@ void UnpackProjectFlags() {
 }
 
 QString ProjectSaveName(const QString &chosen) {
-    if (!QFileInfo(chosen).suffix().isEmpty()) return chosen;
-    return chosen + u'.' + DefaultSuffixOf(QString::fromLatin1(kProjectDefaultExt));
+    return WithDefaultSuffix(chosen, QString::fromLatin1(kProjectDefaultExt));
 }
 
 TOptionBoxStates TProjectControls::DerivedLockBoxes() const {
@@ -197,8 +195,8 @@ namespace {
 
 // Both project dialogs: the first filter selected, the project extension as the default.
 TFileDialog ProjectDialog(const char *title, const char *filter) {
-    return {QString::fromLatin1(title), QString::fromLatin1(filter), 1, QString::fromLatin1(kProjectDefaultExt),
-            QString()};
+    return {QString::fromLatin1(title), QString::fromLatin1(filter), 1,
+            QString::fromLatin1(kProjectDefaultExt), QString()};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "link/Prompts.h"
 
+#include <QFileInfo>
 #include <cstdio>
 
 namespace quenby {
@@ -30,6 +31,12 @@ QString DefaultSuffixOf(const QString &defaultExt) {
     const QString first = defaultExt.section(u';', 0, 0).trimmed();
     const QString suffix = first.section(u'.', 1);
     return suffix.contains(u'*') || suffix.contains(u'?') ? QString() : suffix;
+}
+
+QString WithDefaultSuffix(const QString &name, const QString &defaultExt) {
+    const QString suffix = DefaultSuffixOf(defaultExt);
+    if (name.isEmpty() || suffix.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
+    return name + u'.' + suffix;
 }
 
 void ShowMessage(const QString &text) { Prompts().Ask(TPromptKind::Information, QString(), text); }

@@ -26,6 +26,9 @@ struct TFileDialog {
 // The extension a name typed without one gets from `defaultExt` ("*.Hex;*.S1*;*.Bin" gives
 // "Hex"); empty when it names none.
 QString DefaultSuffixOf(const QString &defaultExt);
+// `name` with the extension `defaultExt` names when it has none; unchanged when it has one, is
+// empty, or `defaultExt` names none.
+QString WithDefaultSuffix(const QString &name, const QString &defaultExt);
 
 class IPrompts {
 public:

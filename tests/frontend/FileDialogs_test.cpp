@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <array>
 #include <functional>
 
 #include "frontend/ChipLoading.h"
@@ -85,6 +86,18 @@ TEST(FileDialogs, DefaultSuffixIsTheFirstExtensionNamed) {
         {"*.S1*", ""},    {"", ""},         {"*.*", ""}};
     for (const auto &[ext, suffix] : cases)
         EXPECT_EQ(DefaultSuffixOf(QString::fromLatin1(ext)), suffix) << ext;
+}
+
+// A saved name typed without an extension gets the default one; a cancelled dialog stays empty.
+TEST(FileDialogs, SavedNameGetsTheDefaultExtensionOnlyWithoutOne) {
+    const std::array<std::array<const char *, 3>, 5> cases = {{{"/x/data", "*.bin", "/x/data.bin"},
+                                                               {"/x/data.BIN", "*.bin", "/x/data.BIN"},
+                                                               {"/x.d/data", "*.bin", "/x.d/data.bin"},
+                                                               {"", "*.bin", ""},
+                                                               {"/x/data", "*.*", "/x/data"}}};
+    for (const auto &[name, ext, saved] : cases)
+        EXPECT_EQ(WithDefaultSuffix(QString::fromLatin1(name), QString::fromLatin1(ext)), saved)
+            << name << " " << ext;
 }
 
 // The Qt dialog selects the filter asked for, shows only the captions (each names its patterns
