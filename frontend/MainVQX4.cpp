@@ -55,7 +55,8 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     BuildMainVQX4Form(*this, form_);
     FrontEdition().PatchMainForm(form_);
     const auto bars = form_.Gauges();
-    for (int ch = 0; ch < kChannelCountMax; ++ch) gauges_[ch] = std::make_unique<TProgressGauge>(bars[ch]);
+    for (int ch = 0; ch < kChannelCountMax; ++ch)
+        gauges_[ch] = std::make_unique<TProgressGauge>(bars[ch], gaugeMirror_);
     memoLog_ = std::make_unique<TMemoLog>(form_.InfoMemo);
     combo_ = std::make_unique<TComboBoxCOM>(form_.ComboBoxCOM);
     views_ = std::make_unique<TDataViews>(*this);

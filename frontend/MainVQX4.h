@@ -326,6 +326,8 @@ private:
     void CloseChannelPorts();
 
     TMainVQX4Form form_;
+    // All twelve bars follow their gauges on this one tick.
+    TGaugeMirror gaugeMirror_;
     std::array<std::unique_ptr<TProgressGauge>, kMainFormChannels> gauges_;
     std::unique_ptr<TMemoLog> memoLog_;
     std::unique_ptr<TComboBoxCOM> combo_;
