@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <utility>
 
 #include "frontend/ChannelLayout.h"
 #include "frontend/FrontEdition.h"
@@ -23,6 +24,7 @@
 #include "frontend/RunLog.h"
 #include "frontend/SerialEvents.h"
 #include "frontend/Timers.h"
+#include "frontend/WindowPlacement.h"
 #include "link/DefinVQX4.h"
 #include "link/PortList.h"
 #include "link/SPCOMMA.h"
@@ -83,7 +85,29 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     // Sizes asked for now are the ones the window shows with: polished, styled controls.
     ensurePolished();
     const QScreen *screen = QGuiApplication::primaryScreen();
-    resize(DefaultMainWindowSize(*this, screen ? screen->availableGeometry() : QRect()));
+    resize(FirstShowing(WantedMainWindowSize(*this), screen ? screen->availableGeometry() : QRect(),
+                        kFrameAllowance)
+               .Client);
+}
+
+void TProgrammerVQx::ShowFirstTime(const QRect &available, const QMargins &frame) {
+    firstRoom_ = available;
+    firstFrame_ = frame;
+    refitAfterStartUp_ = true;
+    ApplyFirstShowing();
+}
+
+void TProgrammerVQx::ApplyFirstShowing() {
+    // The size asked for once every control has taken its new caption.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const TFirstShowing first = FirstShowing(WantedMainWindowSize(*this), firstRoom_, firstFrame_);
+    resize(first.Client);
+    if (first.Maximised) {
+        showMaximized();
+        return;
+    }
+    move(first.FrameTopLeft);
+    show();
 }
 
 TProgrammerVQx::~TProgrammerVQx() {
@@ -122,6 +146,8 @@ void TProgrammerVQx::FormShow() {
     if (startedUp_) return;
     startedUp_ = true;
     RunStartUp(*this, {appDir_, arguments_, clock_()});
+    // Start-up's captions may ask for more room than the window first showed with.
+    if (std::exchange(refitAfterStartUp_, false) && isVisible() && !isMaximized()) ApplyFirstShowing();
 }
 
 void TProgrammerVQx::BindChannelComponents() { quenby::BindChannelComponents(*this); }

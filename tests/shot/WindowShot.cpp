@@ -15,6 +15,7 @@
 #include "chip/ChipCatalogue.h"
 #include "chip/ChipSeltVQ.h"
 #include "frontend/MainVQX4.h"
+#include "frontend/WindowPlacement.h"
 #include "link/DefinVQX4.h"
 #include "link/Prompts.h"
 #include "tests/boxsim/BoxSim.h"
@@ -103,9 +104,8 @@ int main(int argc, char **argv) {
     window->SetArguments({});
     auto chipForm = std::make_unique<TChipSeltForm>(window.get());
     window->AttachChipForm(*chipForm);
-    // The size it first shows at on a screen with room for it.
-    window->resize(DefaultMainWindowSize(*window, QRect()));
-    window->show();
+    // As it first shows on a screen of 1920x1080.
+    window->ShowFirstTime(QRect(0, 0, 1920, 1080), kFrameAllowance);
     window->FormShow();
     using namespace std::chrono_literals;
     if (!quenby::test::WaitUntil([] { return gFoundCount == kBoxes; }, 30s)) return Fail("boxes not found");
