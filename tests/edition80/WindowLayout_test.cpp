@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -502,6 +503,38 @@ TEST_P(WindowLayout, SmallestSizeWithOnePort) {
     EXPECT_LE(smallest.height(),
               kSmallScreens[1].Available.height() - kTallFrame.top() - kTallFrame.bottom());
     PrintSmallest(1, smallest);
+}
+
+// Maximised on 1280x720, where the option panel scrolls, Tab goes from control to control and
+// never stops on the panel's scroll area, and a control it reaches below the fold is scrolled
+// into view.
+TEST_P(WindowLayout, TabVisitsTheOptionControlsAndScrollsThemIntoView) {
+    StartWith(12);
+    window->resize(kSmallScreens[1].Available.marginsRemoved(kTallFrame).size());
+    Settle();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    auto *scroll = qobject_cast<QScrollArea *>(
+        F().ChkBoxLockBug->parentWidget()->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the panel needs scrolling here";
+    // From the last control before the pages to the last one of the panel.
+    F().BitBtnFindCOM->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), F().BitBtnFindCOM);
+    QStringList visited;
+    for (int step = 0; step < 60 && QApplication::focusWidget() != F().ButtonSNCFG; ++step) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &tab);
+        QWidget *to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        visited << to->objectName();
+        EXPECT_NE(to, scroll) << "Tab stopped on the option panel's scroll area after "
+                              << visited.join(u',').toStdString();
+        if (scroll->isAncestorOf(to)) ExpectInView(*to);
+    }
+    for (const char *name : {"ChkBoxLockBug", "SpinEditPwr", "ChkBoxNotBlk", "CheckBoxCtrl", "ButtonSNCFG"})
+        EXPECT_TRUE(visited.contains(QLatin1String(name)))
+            << name << " not in " << visited.join(u',').toStdString();
 }
 
 // Each window shows exactly its own caption: the application adds no display name.
