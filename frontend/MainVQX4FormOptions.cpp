@@ -86,6 +86,7 @@ QSpinBox *AddSpinRow(QFormLayout &form, const char *name, const char *caption, i
 // The grids show a model over a buffer range; the model sets the per-column widths.
 QTableView *NewGridView(QWidget *parent, const char *name) {
     auto *view = Named(new THexView(parent), name);
+    view->setHorizontalHeader(new THexHeader(view));
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->horizontalHeader()->setMinimumSectionSize(1);
