@@ -106,7 +106,9 @@ void TProgrammerVQx::ApplyFirstShowing() {
         showMaximized();
         return;
     }
-    move(first.FrameTopLeft);
+    // Placed by its own area: the frame the manager draws is not known yet and may be narrower
+    // than the room left for it, so it still lies inside the screen.
+    setGeometry(QRect(first.FrameTopLeft + QPoint(firstFrame_.left(), firstFrame_.top()), first.Client));
     show();
 }
 
