@@ -9,10 +9,12 @@ namespace quenby {
 
 namespace {
 
-// Between groups, and between the panel and the grid.
+// Between groups.
 constexpr int kSpacing = 6;
-// Pages keep a narrow margin: the tab's frame already sets them off.
+// Pages keep a narrow margin: the tab's frame already sets them off. The option panel's scroll
+// bar sets it off from the grid as well.
 constexpr int kPageMargin = 4;
+constexpr int kGridGap = kPageMargin;
 
 QSize Wanted(const QWidget *w) { return w->sizeHint().expandedTo(w->minimumSizeHint()); }
 
@@ -132,14 +134,14 @@ void TChipSetupPage::Hold(TOptionScroll *options, QTableView *grid) {
 QSize TChipSetupPage::sizeHint() const {
     if (!options_) return QWidget::sizeHint();
     const QSize options = options_->WholeSizeFor(true), grid = grid_->sizeHint();
-    return {2 * kPageMargin + options.width() + kSpacing + grid.width(),
+    return {2 * kPageMargin + options.width() + kGridGap + grid.width(),
             2 * kPageMargin + std::max(options.height(), grid.height())};
 }
 
 QSize TChipSetupPage::minimumSizeHint() const {
     if (!options_) return QWidget::minimumSizeHint();
     const QSize grid = grid_->minimumSizeHint();
-    return {2 * kPageMargin + options_->WholeSizeFor(false).width() + kSpacing + grid.width(),
+    return {2 * kPageMargin + options_->WholeSizeFor(false).width() + kGridGap + grid.width(),
             2 * kPageMargin + std::max(options_->QScrollArea::minimumSizeHint().height(), grid.height())};
 }
 
@@ -163,11 +165,11 @@ void TChipSetupPage::Place() {
     // The wide panel only beside the whole grid; otherwise the grid keeps what the narrow one
     // leaves.
     const bool wide =
-        room.width() >= options_->WholeSizeFor(true).width() + kSpacing + grid_->sizeHint().width();
+        room.width() >= options_->WholeSizeFor(true).width() + kGridGap + grid_->sizeHint().width();
     options_->Panel().SetWide(wide);
     const int optionsWidth = options_->WholeSizeFor(wide).width();
     options_->setGeometry(room.left(), room.top(), optionsWidth, room.height());
-    const int gridLeft = room.left() + optionsWidth + kSpacing;
+    const int gridLeft = room.left() + optionsWidth + kGridGap;
     grid_->setGeometry(gridLeft, room.top(), std::max(0, room.right() + 1 - gridLeft), room.height());
 }
 

@@ -396,8 +396,9 @@ protected:
             ExpectNoSidewaysScrolling();
         }
     }
-    // At `size`: every chip layout keeps its texts whole and every control reachable.
-    void CheckEveryChipAt(QSize size) {
+    // At `size`: every chip layout keeps its texts whole and every control reachable; where
+    // asked, every hex column stays in view beside the narrow option panel.
+    void CheckEveryChipAt(QSize size, bool allHexColumns) {
         for (const char *chip : kLayoutChips) {
             SCOPED_TRACE(chip);
             Choose(chip);
@@ -407,7 +408,7 @@ protected:
             ExpectNoTextCut();
             ExpectEveryControlReachable();
             ExpectStatusTextsInView();
-            ExpectHexColumnsHoldTheirText(false);
+            ExpectHexColumnsHoldTheirText(allHexColumns);
         }
     }
     // At the smallest size each chip layout allows: the same, with the status texts in view.
@@ -482,7 +483,10 @@ TEST_P(WindowLayout, FirstShowsInsideSmallerScreens) {
     for (const TScreen &screen : kSmallScreens) {
         SCOPED_TRACE(screen.Name);
         const QSize client = ExpectFirstShowingFits(screen);
-        CheckEveryChipAt(client);
+        // At the platform's font 1366 px leave the whole grid beside the narrow panel; on 1280 px or
+        // with a larger font it may scroll sideways.
+        CheckEveryChipAt(client,
+                         screen.Available.width() >= 1366 && std::get<TFontCase>(GetParam()).PointSize == 0);
     }
 }
 
