@@ -158,9 +158,10 @@ bool IsNrf53() { return gChipFamily == cfNrf && gChipSeries == csNrf53; }
 // The file's NVM flags count only for a chip the catalogue gives an NVM area; otherwise no NVM
 // block may be sent (it would be the first flash bytes), and the UICR block goes in its place.
 void DropNvmFlagsWithoutNvmArea() {
+    if ((gPrjOptFlagsA & kNvmFlagBits) == 0) return;
+    // A name the file had to cut finds no entry, and no NVM area.
     const TChipMenuRow *entry = FindChipEntry(gChipName);
-    const bool nvmArea = entry && entry->Param.HasNvm != 0 && entry->Param.NvmSize.value_or(0) != 0;
-    if (nvmArea || (gPrjOptFlagsA & kNvmFlagBits) == 0) return;
+    if (entry && entry->Param.HasNvm != 0) return;
     gPrjOptFlagsA &= static_cast<std::uint8_t>(~kNvmFlagBits);
     LogLine(QString::fromLatin1(kTxtNvmFlagsCleared));
 }

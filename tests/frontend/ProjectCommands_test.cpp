@@ -660,27 +660,35 @@ TEST_F(ProjectOnTheLine, ShortOptionAreaSendsTheRestErased) {
 }
 
 // NVM flags in the file of a part without NVM: cleared with one line, and the download sends the
-// UICR block rather than the first 4 KB of flash as NVM data.
+// UICR block rather than the first 4 KB of flash as NVM data. Also for a part whose name the file
+// cuts to 20 characters, which then names no catalogue entry.
 TEST_F(ProjectOnTheLine, NvmFlagsOfAPartWithoutNvmAreClearedAndTheUicrIsSent) {
-    Choose("NRF52810-QFAA");
-    LoadHex({HexRecord(0x0000, 0, {0x5A, 0x5B}), HexRecord(0x0000, 4, {0x10, 0x00}),
-             HexRecord(0x1080, 0, {0x77})});
-    Save();
-    QByteArray f = ReadProject();
-    f[256] = static_cast<char>(f[256] | 0x82);  // "write NVM" and "has NVM"
-    ResumProject(f);
-    WriteProject(f);
+    const QString cleared = QStringLiteral("The chip has no NVM area: the project's NVM flags are cleared.");
+    for (const char *chip : {"NRF52810-QFAA", "NRF52820-xxAA-D Version"}) {
+        SCOPED_TRACE(chip);
+        Choose(chip);
+        LoadHex({HexRecord(0x0000, 0, {0x5A, 0x5B}), HexRecord(0x0000, 4, {0x10, 0x00}),
+                 HexRecord(0x1080, 0, {0x77})});
+        Save();
+        Open();  // as saved: no NVM flags, nothing to clear
+        EXPECT_EQ(LogCount(cleared), 0);
+        QByteArray f = ReadProject();
+        f[256] = static_cast<char>(f[256] | 0x82);  // "write NVM" and "has NVM"
+        ResumProject(f);
+        WriteProject(f);
 
-    Open();
-    EXPECT_EQ(LogCount("The chip has no NVM area: the project's NVM flags are cleared."), 1);
-    EXPECT_EQ(gChipHasNvm, 0);
-    EXPECT_FALSE(window->Form().CheckBoxNVM->isChecked());
-    Download();
-    const QStringList messages = ChannelMessages(log, 0);
-    EXPECT_TRUE(messages.contains("Download UICR/OTP Data......"));
-    EXPECT_FALSE(messages.contains("Download NVM Data......"));
-    EXPECT_EQ(Box(0).Read(boxsim::TArea::StoredOption, 0, 4096), ConfigBytes(4096));
-    EXPECT_EQ(Box(0).Read(boxsim::TArea::StoredOption, 0x80, 1), std::vector<std::uint8_t>{0x77});
+        Open();
+        EXPECT_EQ(LogCount(cleared), 1);
+        log.Clear();
+        EXPECT_EQ(gChipHasNvm, 0);
+        EXPECT_FALSE(window->Form().CheckBoxNVM->isChecked());
+        Download();
+        const QStringList messages = ChannelMessages(log, 0);
+        EXPECT_TRUE(messages.contains("Download UICR/OTP Data......"));
+        EXPECT_FALSE(messages.contains("Download NVM Data......"));
+        EXPECT_EQ(Box(0).Read(boxsim::TArea::StoredOption, 0, 4096), ConfigBytes(4096));
+        EXPECT_EQ(Box(0).Read(boxsim::TArea::StoredOption, 0x80, 1), std::vector<std::uint8_t>{0x77});
+    }
 }
 
 // Both cores protected when saved: the reopened project ticks both boxes and sends both cores'
