@@ -710,6 +710,35 @@ TEST_F(ChipLoadingWindow, ConfigurationAboutAndDetectTimeControls) {
     EXPECT_EQ(gFileLoaded, 0);
 }
 
+// Data only outside the flash is data all the same: an nRF52 file of UICR words, an OTP part's
+// file for its NVM area.
+TEST_F(ChipLoadingWindow, FilesWithDataOnlyOutsideTheFlashLoad) {
+    const struct {
+        const char *Item;
+        std::vector<std::string> Records;
+        std::uint8_t *Byte;
+    } cases[] = {
+        {"NRF52832QFAA1",
+         {HexRecord(0x0000, 4, {0x10, 0x00}), HexRecord(0x1080, 0, {0x12})},
+         &gConfigBuf[0x80]},
+        {"NRF24LE1xxOTP1", {HexRecord(0x4400, 0, {0x12})}, &gImageBuf[0x4400]},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Item);
+        ChooseFromMenu(c.Item);
+        ASSERT_EQ(gFileLoaded, 0);
+        QFile file(appDir.filePath(QStringLiteral("outside.hex")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const std::string &r : c.Records) file.write(QByteArray::fromStdString(r + "\n"));
+        file.close();
+        prompts.QueueFileName(file.fileName());
+        window->Form().SpdBtnOpen->click();
+        EXPECT_EQ(gFileLoaded, 1);
+        EXPECT_FALSE(prompts.Texts().contains("The file holds no data!"));
+        EXPECT_EQ(*c.Byte, 0x12);
+    }
+}
+
 // ---- On the line: a load without data programs nothing -----------------------------------------
 
 class EmptyLoadOnTheLine : public ChipWindowRig {
