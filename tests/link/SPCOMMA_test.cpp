@@ -493,7 +493,12 @@ public:
         std::thread::id thread;
         bool operator==(const TStage &) const = default;
     };
-    TWriteStages() { gTripHook = &Hook; }
+    // Starts empty: a writer goes on reaching stages after a test's last look, and those would
+    // open the next test's record.
+    TWriteStages() {
+        Take();
+        gTripHook = &Hook;
+    }
     ~TWriteStages() { gTripHook = nullptr; }
     TWriteStages(const TWriteStages &) = delete;
     TWriteStages &operator=(const TWriteStages &) = delete;
