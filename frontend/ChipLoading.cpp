@@ -309,7 +309,8 @@ bool TChipLoading::LoadObjectFile(const QString &fileName) {
     const TLoaderChoice choice = ChooseLoader(gChipFamily, gChipSeries, gChipSubType, ObjectFileExtension(fileName));
     TStoredData stored;
     if (!RunLoader(choice, fileName, stored)) return false;
-    // The MXD loader keeps its own count; every other file holds data only where it stored a byte.
+    // The MXD loader says only whether it met a data record; any other file holds data only where
+    // it stored a byte.
     const bool noData = choice.Loader == TObjLoader::MxdHex ? gMxdFirstRecordSeen == 0 : stored.Bytes() == 0;
     // A file without data is no file to program: it fails like any other load, in the log too.
     if (noData || !RunAfterLoadFix()) {
