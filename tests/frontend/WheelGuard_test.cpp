@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QSet>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -227,6 +229,21 @@ TEST_F(WheelFixture, FocusedControlTakesTheWheel) {
         WheelNotch(*window, at, -1);
         EXPECT_EQ(ValueOf(c.control), c.stepped);
         EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    }
+}
+
+// The guard holds back the wheel alone: every spin box and combo box, focused or not, still draws.
+TEST_F(WheelFixture, UnfocusedControlsStillDraw) {
+    Choose("CC2530F256");
+    ShowActive(*window);
+    const std::vector<QWidget *> controls = WheelControls(*window);
+    ASSERT_FALSE(controls.empty());
+    for (QWidget *control : controls) {
+        const QImage image = control->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 2) << control->objectName().toStdString() << " drew nothing";
     }
 }
 
