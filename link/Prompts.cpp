@@ -40,7 +40,7 @@ QString WithDefaultSuffix(const QString &name, const QString &defaultExt) {
 }
 
 QString ExistingWithDefaultSuffix(const QString &name, const QString &defaultExt) {
-    if (name.isEmpty() || QFileInfo::exists(name)) return name;
+    if (QFileInfo::exists(name)) return name;
     const QString suffixed = WithDefaultSuffix(name, defaultExt);
     return QFileInfo::exists(suffixed) ? suffixed : name;
 }

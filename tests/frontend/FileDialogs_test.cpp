@@ -268,6 +268,12 @@ TEST_F(StationDialogs, DialogsOpenInTheWorkingFolderThenWhereTheLastFileWasChose
         ASSERT_TRUE(QFile::exists(elsewhereFolder + QStringLiteral("/image.bin")));
         ASSERT_TRUE(QFile::remove(elsewhereFolder + QStringLiteral("/image.bin")));
     }
+    // That folder gone (a stick pulled out), the dialogs open in the working folder again.
+    ASSERT_TRUE(elsewhere.remove());
+    shown.clear();
+    window->FileSaveBtnClick();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Folder, Canonical(work.path()));
 }
 
 // A bare name is saved in the folder the dialog opened in, with the dialog's extension.
@@ -307,6 +313,13 @@ TEST_F(StationDialogs, ProjectNamedWithoutItsExtensionIsFound) {
     typed.push_back(QStringLiteral("firmware"));
     window->FileOpenBtnClick();
     EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+    // Only "blob.Hex" is there: the object-file dialog does not take it for "blob".
+    QFile blob(InWork("blob.Hex"));
+    ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
+    typed.push_back(QStringLiteral("blob"));
+    window->FileOpenBtnClick();
+    EXPECT_EQ(refused.size(), 1);
+    EXPECT_FALSE(log.Lines().join(u'\n').contains(QStringLiteral("blob")));
     EXPECT_TRUE(log.Lines().join(u'\n').contains(
         QStringLiteral("Load object file of \"%1\".").arg(InWork("firmware"))))
         << log.Lines().join(u'\n').toStdString();
