@@ -100,13 +100,13 @@ void ExpectValues(const std::vector<QWidget *> &controls, const std::vector<std:
         EXPECT_EQ(now[i], values[i]) << controls[i]->objectName().toStdString();
 }
 
-// Turns the wheel over each control, three notches down and three up: no value may change and no
+// Turns the wheel over each control, three notches down and one up: no value may change and no
 // control may take the focus.
 void TurnOverEach(QWidget &window, const std::vector<QWidget *> &controls) {
     const std::vector<std::string> before = ValuesOf(controls);
     for (QWidget *control : controls) {
         const QPoint at = PointerOn(window, control);
-        for (int direction : {-1, -1, -1, 1, 1, 1}) WheelNotch(window, at, direction);
+        for (int direction : {-1, -1, -1, 1}) WheelNotch(window, at, direction);
         EXPECT_FALSE(control->hasFocus()) << control->objectName().toStdString() << " took the focus";
     }
     ExpectValues(controls, before);
