@@ -49,15 +49,26 @@ bool TProgrammerVQx::OpenProjectFile(const QString &fileName) {
     return quenby::OpenProjectFile(fileName, ProjectHooks());
 }
 
-bool TProgrammerVQx::OpenCmdLineProject(const QString &fileName) {
-    const TUnattendedPrompts prompts([this](TPromptKind kind, const QString &text) {
+TUnattendedPrompts::TNotify TProgrammerVQx::NoticeBoxes() {
+    return [this](TPromptKind kind, const QString &text) {
         const auto icon = kind == TPromptKind::Information ? QMessageBox::Information : QMessageBox::Warning;
         auto *box = new QMessageBox(icon, QString(), text, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
         box->show();
-    });
+    };
+}
+
+bool TProgrammerVQx::OpenCmdLineProject(const QString &fileName) {
+    const TUnattendedPrompts prompts(NoticeBoxes());
     return OpenProjectFile(fileName);
+}
+
+void TProgrammerVQx::StartUpSearch() {
+    if (gCmdLineMode == 0) return BitBtnFindCOMClick();
+    // The ports that would not open are named in a box the download does not wait for.
+    const TUnattendedPrompts prompts(NoticeBoxes());
+    BitBtnFindCOMClick();
 }
 
 namespace {
