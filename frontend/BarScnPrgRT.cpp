@@ -27,6 +27,8 @@ constexpr int kFirstDotTicks = 20;  // the first dot after 1 s
 constexpr int kNextDotTicks = 10;   // then one every 0.5 s
 constexpr int kLenMin = 1, kLenMax = 64, kLenDefault = 16;
 constexpr int kAddrTextMax = 10;
+// A scanner types a code in one burst; this long without a key ends a scan that has no Enter.
+constexpr int kScanPauseMs = 500;
 
 constexpr char kCaption[] = "Bar Code programing-X1";
 constexpr char kInvalidDataText[] = "无效的数据，请确认！";
@@ -34,6 +36,7 @@ constexpr char kExitQuestion[] = "确定退出扫码烧写？";
 constexpr char kProgrammingLine[] = "> Programming BarCode SN: ";
 constexpr char kWaitLine[] = "> 开始烧写芯片，请等待 ....";
 constexpr char kEndLine[] = "> End of Programming Command!";
+constexpr char kBusyLine[] = "Channel 1 is busy: scan ignored!";
 
 QString Utf8(const char *text) { return QString::fromUtf8(text); }
 
@@ -70,6 +73,10 @@ TBarSnPrgFrmX::TBarSnPrgFrmX(QWidget *parent) : QDialog(parent) {
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setInterval(kTimerMs);
+    scanRestTimer_ = new QTimer(this);
+    scanRestTimer_->setSingleShot(true);
+    scanRestTimer_->setInterval(kScanPauseMs);
+    editDatBCSN_->installEventFilter(this);
     connect(editDatBCSN_, &QLineEdit::textChanged, this, &TBarSnPrgFrmX::EditDatBCSNChange);
     connect(editDatBCSN_, &QLineEdit::returnPressed, this, [this] { EditDatBCSNKeyPress(Qt::Key_Return); });
     connect(buttonSTRP_, &QPushButton::clicked, this, &TBarSnPrgFrmX::ButtonSTRPClick);
@@ -95,14 +102,21 @@ void TBarSnPrgFrmX::FormShow() {
 }
 
 void TBarSnPrgFrmX::EditDatBCSNChange() {
-    if (editDatBCSN_->text().size() == spinEditLEN_->value()) StartBarcodeProgramming();
+    if (!AtSetLength()) return;
+    // The scanner goes on typing the rest of a longer code and its suffix keys; refused, they
+    // would replace the selected code and reach Enter as a short one.
+    if (StartJob() == TStartResult::ChannelBusy) HoldRestOfScan();
 }
 
 void TBarSnPrgFrmX::EditDatBCSNKeyPress(int key) {
     if (IsEnterKey(key)) StartBarcodeProgramming();
 }
 
-void TBarSnPrgFrmX::ButtonSTRPClick() { EditDatBCSNChange(); }
+void TBarSnPrgFrmX::ButtonSTRPClick() {
+    if (AtSetLength()) StartBarcodeProgramming();
+}
+
+bool TBarSnPrgFrmX::AtSetLength() const { return editDatBCSN_->text().size() == spinEditLEN_->value(); }
 
 void TBarSnPrgFrmX::ButtonEXTClick() {
     if (Prompts().Ask(TPromptKind::YesNo, QString(), Utf8(kExitQuestion)) == TPromptAnswer::Yes) accept();
@@ -123,12 +137,14 @@ void TBarSnPrgFrmX::Timer1Timer() {
     dotCounter_ = kNextDotTicks;
 }
 
-void TBarSnPrgFrmX::StartBarcodeProgramming() {
+void TBarSnPrgFrmX::StartBarcodeProgramming() { StartJob(); }
+
+TBarSnPrgFrmX::TStartResult TBarSnPrgFrmX::StartJob() {
     const QString text = editDatBCSN_->text();
     if (text.size() < kBarcodeMinChars) {
         Prompts().Ask(TPromptKind::Information, QString(), Utf8(kInvalidDataText));
         editDatBCSN_->selectAll();
-        return;
+        return TStartResult::Refused;
     }
     // The address is checked before anything starts, so a mistyped one leaves the dialog idle
     // and ready instead of waiting for a write that was never sent.
@@ -136,14 +152,15 @@ void TBarSnPrgFrmX::StartBarcodeProgramming() {
     if (!address) {
         Prompts().Ask(TPromptKind::Error, QString(), InvalidIntegerMessage(adrEditBSN_->text()));
         gBarcodeJobState = kBarcodeIdle;
-        return;
+        return TStartResult::Refused;
     }
     // Channel 1 is still in another operation: arming it would take that operation over. The
     // text stays selected, so the next scan replaces it.
     if (gChannelBusy[kBarcodeChannel] != 0) {
         gBarcodeJobState = kBarcodeIdle;
         editDatBCSN_->selectAll();
-        return;
+        LogLine(Utf8(kBusyLine));
+        return TStartResult::ChannelBusy;
     }
     gBarcodeJobState = kBarcodeSent;
     memInfDP_->clear();
@@ -166,6 +183,23 @@ void TBarSnPrgFrmX::StartBarcodeProgramming() {
     AddMemoLine(Utf8(kWaitLine));
     SendPidCommand(barcodeBuf_, *address, len, kBarcodeChannel);
     editDatBCSN_->clear();
+    return TStartResult::Started;
+}
+
+void TBarSnPrgFrmX::HoldRestOfScan() { scanRestTimer_->start(); }
+
+bool TBarSnPrgFrmX::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != editDatBCSN_ || event->type() != QEvent::KeyPress || !scanRestTimer_->isActive()) {
+        return QDialog::eventFilter(watched, event);
+    }
+    // The rest of a refused scan: its Enter ends it, any other key (a Tab too, which would take
+    // the focus to the length) keeps it going until the scanner pauses.
+    if (IsEnterKey(static_cast<QKeyEvent *>(event)->key())) {
+        scanRestTimer_->stop();
+    } else {
+        scanRestTimer_->start();
+    }
+    return true;
 }
 
 void TBarSnPrgFrmX::keyPressEvent(QKeyEvent *event) {

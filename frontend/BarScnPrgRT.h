@@ -45,6 +45,8 @@ public:
     QPushButton *ButtonEXT() const { return buttonEXT_; }
     QPlainTextEdit *MemInfDP() const { return memInfDP_; }
     QTimer *Timer1() const { return timer1_; }
+    // Runs while the rest of a scan refused at its set length is kept out of the edit.
+    QTimer *ScanRestTimer() const { return scanRestTimer_; }
 
     // Bar-code settings mode, job idle, the captions.
     void FormShow();
@@ -60,14 +62,20 @@ public:
     void Timer1Timer();
     // Writes the text at the address on channel 1; a text under 7 characters or an address that
     // is no integer is refused with a message and nothing is sent, and nothing starts while
-    // channel 1 is busy. While the job runs the focus rests on the memo.
+    // channel 1 is busy (a log line says so). While the job runs the focus rests on the memo.
     void StartBarcodeProgramming();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class TStartResult { Started, Refused, ChannelBusy };
+
+    TStartResult StartJob();
+    bool AtSetLength() const;
+    void HoldRestOfScan();
     void AddMemoLine(const QString &line);
     void SetInputEnabled(bool enabled);
 
@@ -81,6 +89,7 @@ private:
     QPushButton *buttonEXT_ = nullptr;
     QPlainTextEdit *memInfDP_ = nullptr;
     QTimer *timer1_ = nullptr;
+    QTimer *scanRestTimer_ = nullptr;
     std::array<std::uint8_t, kBarcodeMaxChars> barcodeBuf_{};
     int dotCounter_ = 0;
 };

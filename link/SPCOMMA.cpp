@@ -15,9 +15,31 @@
 #include "link/TripStamps.h"
 #include "platform/SerialDevice.h"
 
+// Qt's event queue is not built with ThreadSanitizer, so the lock under which it hands an event
+// from a thread to the UI thread is invisible to it. Under ThreadSanitizer the post is marked as
+// a release of the event and its handling as an acquire; otherwise the marks are empty.
+#if defined(__SANITIZE_THREAD__)
+#define QUENBY_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUENBY_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef QUENBY_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace quenby {
 
 namespace {
+
+#ifdef QUENBY_THREAD_SANITIZER
+void MarkHandedOver(QEvent *event) { __tsan_release(event); }
+void MarkTakenOver(QEvent *event) { __tsan_acquire(event); }
+#else
+void MarkHandedOver(QEvent *) {}
+void MarkTakenOver(QEvent *) {}
+#endif
 
 // The component's messages; each becomes an event type of its own.
 constexpr int kReceiveData = 1025;
@@ -114,6 +136,10 @@ class TCommEvent final : public QEvent {
 public:
     TCommEvent(int type, std::uint32_t session, std::uint32_t value, QByteArray bytes)
         : QEvent(static_cast<Type>(type)), session_(session), value_(value), bytes_(std::move(bytes)) {}
+    // An event dropped undelivered is freed on the UI thread too.
+    ~TCommEvent() override { MarkTakenOver(this); }
+    TCommEvent(const TCommEvent &) = delete;
+    TCommEvent &operator=(const TCommEvent &) = delete;
     std::uint32_t Session() const { return session_; }
     std::uint32_t Value() const { return value_; }
     const QByteArray &Bytes() const { return bytes_; }
@@ -138,7 +164,9 @@ struct TCommLink {
     TCommLink(TComm *receiver, std::uint32_t session) : receiver_(receiver), session_(session) {}
 
     void Post(int type, std::uint32_t value = 0, QByteArray bytes = {}) {
-        QCoreApplication::postEvent(receiver_, new TCommEvent(type, session_, value, std::move(bytes)));
+        auto *event = new TCommEvent(type, session_, value, std::move(bytes));
+        MarkHandedOver(event);
+        QCoreApplication::postEvent(receiver_, event);
     }
     // Reader and writer may both see the line go; the component hears of it once.
     void PostHangup() {
@@ -378,6 +406,7 @@ void TComm::ApplyCommState() {
 }
 
 void TComm::customEvent(QEvent *event) {
+    MarkTakenOver(event);
     const auto *message = dynamic_cast<const TCommEvent *>(event);
     if (message == nullptr || !link_ || message->Session() != session_) return;
     switch (static_cast<int>(message->type())) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the fuzz targets (clang with its fuzzer
-# runtime) need, skipping those already present.
+# runtime) need, skipping those already present. g++ brings the sanitizer runtimes (libasan8,
+# libubsan1, libtsan2) through libgcc-12-dev.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev srecord
           clang libclang-rt-dev)

@@ -150,6 +150,32 @@ TEST_F(Cfg53xUICRForm, OkWithoutChangeKeepsTheBuffer) {
     }
 }
 
+// Each control edited alone through its widget, then OK: its own bytes take the value and no other
+// byte moves. An edit that ends on what the control showed (a box ticked twice, a list moved and
+// back) still stores the control's own form of it. Over the pattern the dialog shows item 1, 37,
+// the secure protection ticked and the other boxes clear.
+TEST_F(Cfg53xUICRForm, EachEditedControlStoresOnlyItsOwnBytes) {
+    using K = Qt::Key;
+    const std::vector<std::uint8_t> open = WordBytes(kWordOpen), cleared = WordBytes(kWordCleared),
+                                    erased = WordBytes(kWordErased);
+    for (const TControlEditCase &c : std::vector<TControlEditCase>{
+             {"ComBoxREGO", {K::Key_Down}, nullptr, 0x10, {0xFA}},
+             {"ComBoxREGO", {K::Key_Down, K::Key_Up}, nullptr, 0x10, {0xF9}},
+             {"SpinEditHFX", {}, "16", 0x14, {16}},
+             {"SpinEditHFX", {K::Key_Up}, nullptr, 0x14, {38}},
+             {"ChkBoxEnSAPP", {K::Key_Space}, nullptr, 0x1C, open},
+             {"ChkBoxEnSAPP", {K::Key_Space, K::Key_Space}, nullptr, 0x1C, cleared},
+             {"ChkBoxEnESP", {K::Key_Space}, nullptr, 0x20, cleared},
+             {"ChkBoxEnESP", {K::Key_Space, K::Key_Space}, nullptr, 0x20, erased},
+             {"ChkBoxEnNFC", {K::Key_Space}, nullptr, 0x28, {0xFE}},
+             {"ChkBoxEnNFC", {K::Key_Space, K::Key_Space}, nullptr, 0x28, {0xFF}},
+             {"CheckBoxEPNT", {K::Key_Space}, nullptr, 0x1004, cleared},
+             {"CheckBoxEPNT", {K::Key_Space, K::Key_Space}, nullptr, 0x1004, erased},
+         }) {
+        ExpectOnlyTheEditedControlsBytesChange(c, &TCfg53xUICRForm::Execute);
+    }
+}
+
 TEST_F(Cfg53xUICRForm, CancelKeepsTheBuffer) {
     const auto before = gConfigBuf;
     Operate([](QDialog &dialog) {

@@ -173,6 +173,49 @@ TEST_F(CfgRF500xForm, TypedCountIsStoredEvenWhereItMatchesWhatWasShown) {
     }
 }
 
+// Each control edited alone through its widget, then OK: its own bytes take the value and no other
+// byte moves. An edit that ends on what the control showed (a count typed again, a box ticked
+// twice, a list moved and back) still stores the control's own form of it. Over the pattern the
+// dialog shows 17 and 1, pins P0.25 with "Use Port 0" and P1.29 without "Use Port 1", both
+// connected, and no protection box ticked.
+TEST_F(CfgRF500xForm, EachEditedControlStoresOnlyItsOwnBytes) {
+    using K = Qt::Key;
+    std::vector<TControlEditCase> cases{
+        {"SpinEditHFX", {}, "16", 0, {16, 0, 0, 0}},
+        {"SpinEditHFX", {}, "17", 0, {17, 0, 0, 0}},
+        {"SpinEditTINS", {}, "3", 7, {0x3F}},
+        {"SpinEditTINS", {K::Key_Up, K::Key_Down}, nullptr, 7, {0x1F}},
+        {"ComBoxPRS0", {K::Key_Down}, nullptr, 8, {0xDA}},
+        {"ComBoxPRS0", {K::Key_Down, K::Key_Up}, nullptr, 8, {0xD9}},
+        {"CheckBoxPR0", {K::Key_Space}, nullptr, 8, {0xF9}},
+        {"CheckBoxPR0", {K::Key_Space, K::Key_Space}, nullptr, 8, {0xD9}},
+        {"ChkBoxRSTCNT0", {K::Key_Space}, nullptr, 11, {0xFF}},
+        {"ChkBoxRSTCNT0", {K::Key_Space, K::Key_Space}, nullptr, 11, {0x7F}},
+        {"ComBoxPRS1", {K::Key_Down}, nullptr, 12, {0xDE}},
+        {"ComBoxPRS1", {K::Key_Down, K::Key_Up}, nullptr, 12, {0xDD}},
+        {"CheckBoxPR1", {K::Key_Space}, nullptr, 12, {0xFD}},
+        {"CheckBoxPR1", {K::Key_Space, K::Key_Space}, nullptr, 12, {0xDD}},
+        {"ChkBoxRSTCNT1", {K::Key_Space}, nullptr, 15, {0xFF}},
+        {"ChkBoxRSTCNT1", {K::Key_Space, K::Key_Space}, nullptr, 15, {0x7F}},
+    };
+    std::vector<QByteArray> protectNames;
+    for (int j = 0; j < 2; ++j) {
+        for (int k = 0; k < 4; ++k) protectNames.push_back(ProtectBox(j, k));
+    }
+    for (std::size_t i = 0; i < protectNames.size(); ++i) {
+        const std::size_t offset = Rf500xApProtectOffset(static_cast<int>(i / 4), static_cast<int>(i % 4));
+        cases.push_back({protectNames[i].constData(), {K::Key_Space}, nullptr, offset, WordBytes(kWordOpen)});
+        cases.push_back({protectNames[i].constData(),
+                         {K::Key_Space, K::Key_Space},
+                         nullptr,
+                         offset,
+                         WordBytes(kWordErased)});
+    }
+    for (const TControlEditCase &c : cases) {
+        ExpectOnlyTheEditedControlsBytesChange(c, &TCfgRF500xForm::Execute);
+    }
+}
+
 TEST_F(CfgRF500xForm, CancelKeepsTheBuffer) {
     FillConfigPattern();
     const auto before = gConfigBuf;

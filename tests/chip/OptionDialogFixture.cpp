@@ -3,7 +3,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <map>
+#include <string>
 
+#include "chip/ConfigWords.h"
 #include "chip/OptionDialog.h"
 #include "tests/common/OperatorKeys.h"
 
@@ -35,6 +38,44 @@ void OptionDialogFixture::Operate(std::function<void(QDialog &)> act) {
 void OptionDialogFixture::FillConfigPattern() {
     for (std::size_t i = 0; i < gConfigBuf.size(); ++i)
         gConfigBuf[i] = static_cast<std::uint8_t>(0x11 + i % 0xDD);
+}
+
+std::vector<std::uint8_t> WordBytes(std::uint32_t word) {
+    return {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+            static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+}
+
+namespace {
+
+// The bytes of gConfigBuf that differ from `before`, by offset.
+std::map<std::size_t, int> ChangedConfigBytes(const TConfigBuf &before) {
+    std::map<std::size_t, int> changed;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (gConfigBuf[i] != before[i]) changed[i] = gConfigBuf[i];
+    }
+    return changed;
+}
+
+}  // namespace
+
+void OptionDialogFixture::ExpectOnlyTheEditedControlsBytesChange(const TControlEditCase &c,
+                                                                 bool (*execute)(QWidget *)) {
+    SCOPED_TRACE(testing::Message() << c.control << (c.typed ? " typed " : " keys ")
+                                    << (c.typed ? c.typed : std::to_string(c.keys.size())));
+    FillConfigPattern();
+    const TConfigBuf before = gConfigBuf;
+    std::map<std::size_t, int> expected;
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+        if (c.bytes[i] != before[c.offset + i]) expected[c.offset + i] = c.bytes[i];
+    }
+    ASSERT_FALSE(expected.empty()) << "the pattern already holds the bytes: the row shows nothing";
+    Operate([&c](QDialog &dialog) {
+        if (c.typed != nullptr) TypeTo(dialog, c.control, QString::fromLatin1(c.typed));
+        for (Qt::Key key : c.keys) KeysTo(dialog, c.control, {key});
+        Click(dialog, "BitBtnOK");
+    });
+    EXPECT_TRUE(execute(nullptr));
+    EXPECT_EQ(ChangedConfigBytes(before), expected);
 }
 
 QString CaptionOf(const QObject *control) {

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -24,6 +26,18 @@ public:
     std::vector<TEngineView> Views;
 };
 
+// One control edited as the operator edits it, and the bytes OK then stores for it.
+struct TControlEditCase {
+    const char *control;
+    std::vector<Qt::Key> keys;        // pressed in the control, one after the other ...
+    const char *typed;                // ... or, when set, typed over what it shows
+    std::size_t offset;               // the first byte the control stores
+    std::vector<std::uint8_t> bytes;  // what it stores from there
+};
+
+// The four bytes of `word` as the option buffer holds them.
+std::vector<std::uint8_t> WordBytes(std::uint32_t word);
+
 class OptionDialogFixture : public ModelFixture {
 protected:
     void SetUp() override;
@@ -34,6 +48,9 @@ protected:
     void Operate(std::function<void(QDialog &)> act);
     // Fills gConfigBuf with a fixed pattern that has no 0xFF and no 0x00 in it.
     static void FillConfigPattern();
+    // Over the pattern, shows a dialog through `execute`, makes the one edit of `c` and presses
+    // OK: the bytes of c's control change to c.bytes, every other byte keeps its value.
+    void ExpectOnlyTheEditedControlsBytesChange(const TControlEditCase &c, bool (*execute)(QWidget *));
 
     TScriptedPrompts prompts;
     TRecordingWindow window;

@@ -65,7 +65,7 @@ protected:
         }
     }
     // The code's characters, then the scanner's suffix keys.
-    void ScanKeys(const QString &code, std::initializer_list<int> suffix = {Qt::Key_Return}) {
+    void ScanKeys(const QString &code, const std::vector<int> &suffix = {Qt::Key_Return}) {
         for (QChar c : code) Key(c.toUpper().unicode(), QString(c));
         for (int key : suffix) Key(key, key == Qt::Key_Tab ? QStringLiteral("\t") : QStringLiteral("\r"));
     }
@@ -178,6 +178,58 @@ TEST_F(BarcodeTest, ScanWhileChannelOneIsBusyStartsNothing) {
     ASSERT_TRUE(WaitJobDone());
     EXPECT_EQ(Box(0).Read(TArea::Option, 0, 16), BytesOf("QB2025SN00067890"));
     EXPECT_TRUE(prompts.Recorded().empty());
+}
+
+// A scan refused at its set length while channel 1 is busy goes on typing: the rest of the code
+// and the scanner's suffix keys (Tab, Enter) stay out of the edit, so the refused code stays
+// whole and selected, no "invalid data" box shows for a remainder, and the focus never reaches the
+// length or the address. The log says once why nothing started. Without an Enter the scan ends at
+// the scanner's pause. The next scan, once the channel is free, starts at its own first character.
+TEST_F(BarcodeTest, RestOfAScanRefusedWhileChannelOneIsBusyStaysOut) {
+    struct Case {
+        const char *code;
+        std::vector<int> suffix;
+    };
+    const std::vector<Case> cases{{"QB2025SN00012345XY", {Qt::Key_Return}},
+                                  {"QB2025SN00012345", {Qt::Key_Return}},
+                                  {"QB2025SN00012345XY", {Qt::Key_Tab, Qt::Key_Return}},
+                                  {"QB2025SN00012345XYZ", {Qt::Key_Tab}},
+                                  {"QB2025SN00012345XY", {}}};
+    ShowReadyToScan();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(testing::Message() << c.code << " + " << c.suffix.size() << " suffix keys");
+        gChannelBusy[0] = 1;
+        gChannelStep[0] = stProgram;
+        ScanKeys(QString::fromLatin1(c.code), c.suffix);
+        EXPECT_EQ(gBarcodeJobState, kBarcodeIdle);
+        EXPECT_EQ(form.EditDatBCSN()->text(), QString::fromLatin1(kScan));
+        EXPECT_EQ(form.EditDatBCSN()->selectedText(), QString::fromLatin1(kScan));
+        EXPECT_EQ(QApplication::focusWidget(), form.EditDatBCSN());
+        EXPECT_EQ(form.SpinEditLEN()->value(), 16);
+        EXPECT_EQ(form.AdrEditBSN()->text(), QStringLiteral("0x10001000"));
+        EXPECT_TRUE(prompts.Recorded().empty());
+        const QStringList busyLines = PlainLines(log).filter(QStringLiteral("Channel 1 is busy"));
+        EXPECT_EQ(busyLines.size(), static_cast<qsizetype>(i + 1));
+        if (!busyLines.isEmpty()) {
+            EXPECT_TRUE(busyLines.last().endsWith(QStringLiteral(" Channel 1 is busy: scan ignored!")));
+        }
+
+        gChannelBusy[0] = 0;
+        gChannelStep[0] = stIdle;
+        if (c.suffix.empty() || c.suffix.back() != Qt::Key_Return) {
+            ASSERT_TRUE(
+                WaitUntil([this] { return !form.ScanRestTimer()->isActive(); }, std::chrono::seconds(5)));
+        }
+        ScanKeys(QStringLiteral("QB2025SN00067890"));
+        EXPECT_EQ(gBarcodeJobState, kBarcodeSent);
+        ASSERT_TRUE(WaitJobDone());
+        EXPECT_EQ(Box(0).Read(TArea::Option, 0, 16), BytesOf("QB2025SN00067890"));
+        form.Timer1Timer();
+        EXPECT_EQ(QApplication::focusWidget(), form.EditDatBCSN());
+    }
+    EXPECT_TRUE(prompts.Recorded().empty());
+    EXPECT_EQ(Box(0).Commands().size(), cases.size());
 }
 
 TEST_F(BarcodeTest, EnterTakesSevenCharactersButNotSix) {

@@ -40,6 +40,14 @@ int ThreadCount() {
     return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+// The threads running before a test starts its own. A thread is started and joined first, so a
+// helper that starts with a process's first thread (ThreadSanitizer's background thread) already
+// counts.
+int ThreadBaseline() {
+    std::thread([] {}).join();
+    return ThreadCount();
+}
+
 // True once no more threads run than `baseline`; a joined thread may linger a moment in /proc.
 bool NoThreadsBeyond(int baseline) {
     return WaitUntil([&] { return ThreadCount() <= baseline; }, std::chrono::seconds(2));
@@ -205,7 +213,7 @@ TEST_F(SPCOMMA, OpenFailuresRaiseTheirMessageAndLeaveThePortClosed) {
         {"NULLDEV", "Cannot setup comm buffer"},    {"../x", "Error opening serial port:../x"},
         {"a/b", "Error opening serial port:a/b"},   {"%s%n", "Error opening serial port:%s%n"},
     };
-    const int threads = ThreadCount();
+    const int threads = ThreadBaseline();
     for (const auto &c : cases) {
         comm.SetCommName(c.name);
         EXPECT_EQ(OpenError(comm), QString(c.message));
@@ -222,7 +230,7 @@ TEST_F(SPCOMMA, FailedOpensAndClosesLeaveNoDescriptorBehind) {
     comm.OpenPort();
     comm.ClosePort();
     const int descriptors = DescriptorCount();
-    const int threads = ThreadCount();
+    const int threads = ThreadBaseline();
     const struct {
         int allowed;
         const char *message;
@@ -325,7 +333,7 @@ TEST_F(SPCOMMA, ClosingTheMasterRaisesOneHangupAndEndsSending) {
 }
 
 TEST_F(SPCOMMA, HangupHandlerMayCloseThePort) {
-    const int threads = ThreadCount();
+    const int threads = ThreadBaseline();
     comm.OnRequestHangup = [this](TComm *sender) {
         ++hangups;
         sender->ClosePort();
@@ -339,7 +347,7 @@ TEST_F(SPCOMMA, HangupHandlerMayCloseThePort) {
 }
 
 TEST_F(SPCOMMA, CloseWhileDataFlowsJoinsBothThreadsAndDropsPendingEvents) {
-    const int threads = ThreadCount();
+    const int threads = ThreadBaseline();
     comm.OpenPort();
     // The box keeps sending and never reads, so the writer is stuck waiting for room.
     std::atomic<bool> stop{false};
@@ -373,7 +381,7 @@ TEST_F(SPCOMMA, EventsOfAnEarlierSessionDoNotReachTheNextOne) {
 }
 
 TEST_F(SPCOMMA, DestructorClosesAnOpenPort) {
-    const int threads = ThreadCount();
+    const int threads = ThreadBaseline();
     {
         TComm owned;
         owned.SetCommName(pty.PortName());
@@ -493,7 +501,12 @@ public:
         std::thread::id thread;
         bool operator==(const TStage &) const = default;
     };
-    TWriteStages() { gTripHook = &Hook; }
+    // Starts empty: a writer goes on reaching stages after a test's last look, and those would
+    // open the next test's record.
+    TWriteStages() {
+        Take();
+        gTripHook = &Hook;
+    }
     ~TWriteStages() { gTripHook = nullptr; }
     TWriteStages(const TWriteStages &) = delete;
     TWriteStages &operator=(const TWriteStages &) = delete;
