@@ -162,7 +162,12 @@ void TProgrammerVQx::Timer1Timer() { Timer1Tick(); }
 
 void TProgrammerVQx::Timer2Timer() {
     TStartupTickHooks hooks;
-    hooks.FindDevice = [this] { StartUpSearch(); };
+    hooks.FindDevice = [this] {
+        // A station's search names the ports that would not open in a box the download does not
+        // wait for.
+        if (gCmdLineMode != 0) return RunUnattended([this] { BitBtnFindCOMClick(); });
+        BitBtnFindCOMClick();
+    };
     hooks.StopTimer = [this] {
         if (form_.Timer2) form_.Timer2->stop();
     };

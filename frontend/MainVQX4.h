@@ -262,8 +262,6 @@ private:
     // Shows each plain message in a box over the window that does not wait to be closed (a
     // station has nobody to close it).
     TUnattendedPrompts::TNotify NoticeBoxes();
-    // The start-up's search; with a command-line project its messages do not wait either.
-    void StartUpSearch();
 
     // Firmware upgrade
 public slots:
@@ -312,6 +310,7 @@ private:
     void FindDevice() override {
         if (!closed_) BitBtnFindCOMClick();
     }
+    void RunUnattended(const std::function<void()> &step) override;
     // Device search.
     IPortCombo &PortCombo() override { return *combo_; }
     void SetInfoPanelCaption(const QString &caption) override { ShowInfoPanel(caption); }

@@ -64,11 +64,9 @@ bool TProgrammerVQx::OpenCmdLineProject(const QString &fileName) {
     return OpenProjectFile(fileName);
 }
 
-void TProgrammerVQx::StartUpSearch() {
-    if (gCmdLineMode == 0) return BitBtnFindCOMClick();
-    // The ports that would not open are named in a box the download does not wait for.
+void TProgrammerVQx::RunUnattended(const std::function<void()> &step) {
     const TUnattendedPrompts prompts(NoticeBoxes());
-    BitBtnFindCOMClick();
+    step();
 }
 
 namespace {

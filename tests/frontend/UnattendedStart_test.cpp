@@ -110,11 +110,29 @@ TEST_F(UnattendedStartTest, PortFailureBoxDoesNotHoldTheDownload) {
     EXPECT_TRUE(window->Form().InfoMemo->toPlainText().contains("C2: Error opening serial port:COMX"));
 }
 
-// A shut-down signal while the start-up's first box is open (here the missing firmware file's)
-// closes the box and the window; the start-up that goes on after the box then starts no search:
-// the timer stays off and a tick already due opens no port.
+// Without the programmer firmware file (only an upgrade needs it) a station still downloads: its
+// message does not wait to be closed either.
+TEST_F(UnattendedStartTest, MissingFirmwareFileBoxDoesNotHoldTheStart) {
+    ASSERT_TRUE(QFile::remove(AppDir() + "QuenbyVQX.QFR"));
+    window->show();
+    window->FormShow();
+    EXPECT_FALSE(blocked) << "the start-up waited for someone to close the firmware file's box";
+    EXPECT_TRUE(window->Form().Timer2->isActive());
+
+    ASSERT_TRUE(WaitUntil([&] { return ReceivedProjectBlock(*com1) && ReceivedProjectBlock(*com3); }, 15s))
+        << "found " << int(gFoundCount);
+    EXPECT_FALSE(blocked);
+    const QString missing =
+        QString::fromUtf8("文件\"") + AppDir() + QString::fromUtf8("QuenbyVQX.QFR\"没有找到，请确认！");
+    EXPECT_TRUE(OpenBoxTexts().contains(missing)) << OpenBoxTexts().join(" | ").toStdString();
+}
+
+// A shut-down signal while the start-up's first box is open (here the missing firmware file's, in
+// an operator's start) closes the box and the window; the start-up that goes on after the box
+// then starts no search: the timer stays off and a tick already due opens no port.
 TEST_F(UnattendedStartTest, SignalDuringAStartUpBoxLeavesNoSearchToFollow) {
     ASSERT_TRUE(QFile::remove(AppDir() + "QuenbyVQX.QFR"));
+    window->SetArguments({});
     TSignalClose signalClose([this] { window->SpdBtnExitClick(); });
     ASSERT_TRUE(signalClose.Installed());
     window->show();

@@ -104,7 +104,13 @@ const QStringList kStationPorts{"COM1", "COMX", "COM3"};
 constexpr int kStationBoxes[] = {1, 3};
 constexpr char kMissingPortLine[] = "C2: Error opening serial port:COMX";
 
-TEST_F(ProgramProcess, DownloadsToTheBoxesThatAnsweredWithNobodyAtTheScreen) {
+class ProgramStation : public ProgramProcess, public ::testing::WithParamInterface<bool> {};
+
+// With or without the programmer firmware file beside the program (only an upgrade needs it).
+TEST_P(ProgramStation, DownloadsToTheBoxesThatAnsweredWithNobodyAtTheScreen) {
+    if (!GetParam()) {
+        ASSERT_TRUE(QFile::remove(InFolder("QuenbyVQX.QFR")));
+    }
     const QString project = InFolder("line.TQP");
     const QByteArray image = WriteTestProject(project);
     ASSERT_FALSE(image.isEmpty());
@@ -131,6 +137,9 @@ TEST_F(ProgramProcess, DownloadsToTheBoxesThatAnsweredWithNobodyAtTheScreen) {
     EXPECT_EQ(log.count(kMissingPortLine), 1) << log.toStdString();
     EXPECT_EQ(log.count("Project File Open Success!"), 1) << log.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(FirmwareFile, ProgramStation, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Present" : "Missing"); });
 
 struct TSigtermCase {
     const char *Name;
