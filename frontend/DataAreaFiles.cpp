@@ -56,17 +56,15 @@ QStringList CaseVariants(const QString &pattern) {
     return out;
 }
 
-// "Caption (*.X)|*.X;*.Y|..." to Qt's "Caption (*.X *.x ...);;...".
+// "Caption(*.X)|*.X;*.Y|..." to Qt's "Caption(*.X) (*.X *.x ...);;...": the dialog shows the
+// caption whole and matches the patterns in the last parentheses.
 QString QtFilterOf(const char *filter) {
     const QStringList parts = QString::fromLatin1(filter).split(u'|');
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString caption = parts[i];
-        const qsizetype paren = caption.indexOf(u'(');
-        if (paren >= 0) caption.truncate(paren);
         QStringList patterns;
         for (const QString &p : parts[i + 1].split(u';')) patterns << CaseVariants(p);
-        entries << caption.trimmed() + QStringLiteral(" (") + patterns.join(u' ') + u')';
+        entries << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(u' ') + u')';
     }
     return entries.join(QStringLiteral(";;"));
 }

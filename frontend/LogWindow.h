@@ -4,9 +4,9 @@
 
 namespace quenby {
 
-// The save dialog's filter, every case of the extension, since file names on Linux are matched
-// case by case.
-inline constexpr char kLogFileFilter[] = "All Log Files(*.Log *.log *.LOG)";
+// The save dialog's filter: its caption, then every case of the extension, since file names on
+// Linux are matched case by case.
+inline constexpr char kLogFileFilter[] = "All Log Files(*.Log) (*.Log *.log *.LOG)";
 // The save dialog's default extension, also added to a chosen name that has none.
 inline constexpr char kLogDefaultExt[] = "*.log";
 // Shown, with the file name, when the log cannot be saved.

@@ -23,6 +23,7 @@
 #include "frontend/RunLog.h"
 #include "frontend/SerialEvents.h"
 #include "frontend/Timers.h"
+#include "frontend/WheelGuard.h"
 #include "link/DefinVQX4.h"
 #include "link/PortList.h"
 #include "link/SPCOMMA.h"
@@ -52,6 +53,8 @@ constexpr std::array<THangupSlot, kChannelCountMax> kHangupSlots{
 
 TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("ProgrammerVQx"));
+    // Before the controls are built: the guard sets them up as they are first polished.
+    InstallWheelGuard();
     BuildMainVQX4Form(*this, form_);
     FrontEdition().PatchMainForm(form_);
     const auto bars = form_.Gauges();

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 
 #include "frontend/MainVQX4.h"
+#include "frontend/QtPrompts.h"
 #include "link/DefinVQX4.h"
 
 namespace quenby {
@@ -52,7 +53,7 @@ bool TProgrammerVQx::OpenProjectFile(const QString &fileName) {
 TUnattendedPrompts::TNotify TProgrammerVQx::NoticeBoxes() {
     return [this](TPromptKind kind, const QString &text) {
         const auto icon = kind == TPromptKind::Information ? QMessageBox::Information : QMessageBox::Warning;
-        auto *box = new QMessageBox(icon, QString(), text, QMessageBox::Ok, this);
+        auto *box = new QMessageBox(icon, MessageBoxCaption(QString()), text, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
         box->show();

@@ -250,7 +250,10 @@ bool OpenProjectFile(const QString &fileName, const TProjectHooks &hooks, bool c
 }
 
 bool LoadProjectCommand(const TProjectHooks &hooks) {
-    const QString fileName = Prompts().OpenFileName(ProjectDialog(kOpenTitle, kProjectOpenFilter));
+    TFileDialog dialog = ProjectDialog(kOpenTitle, kProjectOpenFilter);
+    // A project named without its extension is found; an object file so named loads as typed.
+    dialog.FindWithDefaultExt = true;
+    const QString fileName = Prompts().OpenFileName(dialog);
     if (fileName.isEmpty()) return false;
     return OpenProjectFile(fileName, hooks, true);
 }

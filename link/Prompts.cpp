@@ -39,6 +39,12 @@ QString WithDefaultSuffix(const QString &name, const QString &defaultExt) {
     return name + u'.' + suffix;
 }
 
+QString ExistingWithDefaultSuffix(const QString &name, const QString &defaultExt) {
+    if (QFileInfo::exists(name)) return name;
+    const QString suffixed = WithDefaultSuffix(name, defaultExt);
+    return QFileInfo::exists(suffixed) ? suffixed : name;
+}
+
 void ShowMessage(const QString &text) { Prompts().Ask(TPromptKind::Information, QString(), text); }
 
 bool AskOkAbort(const QString &text) {

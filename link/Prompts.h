@@ -20,7 +20,11 @@ struct TFileDialog {
     // The default extension as the window gives it ("*.bin", "*.Hex;*.S1*;*.Bin"): a saved name
     // typed without an extension gets the first one.
     QString DefaultExt;
+    // The folder the dialog opens in; empty: where the prompts in force choose.
     QString Dir;
+    // An open dialog takes a name typed without an extension that does not exist as the name with
+    // the default extension, when that file exists.
+    bool FindWithDefaultExt = false;
 };
 
 // The extension a name typed without one gets from `defaultExt` ("*.Hex;*.S1*;*.Bin" gives
@@ -29,6 +33,9 @@ QString DefaultSuffixOf(const QString &defaultExt);
 // `name` with the extension `defaultExt` names when it has none; unchanged when it has one, is
 // empty, or `defaultExt` names none.
 QString WithDefaultSuffix(const QString &name, const QString &defaultExt);
+// `name` when it exists; else `name` with the extension `defaultExt` names when it has none and
+// that file exists; else `name`.
+QString ExistingWithDefaultSuffix(const QString &name, const QString &defaultExt);
 
 class IPrompts {
 public:

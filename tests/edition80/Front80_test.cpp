@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -18,6 +20,8 @@
 #include "chip/OptionDialog.h"
 #include "chip/SetRdAddr.h"
 #include "frontend/ControlSettings.h"
+#include "frontend/MainVQX4Form.h"
+#include "frontend/QtPrompts.h"
 #include "link/LogLines.h"
 #include "link/SPCOMMA.h"
 #include "tests/common/EventLoopWait.h"
@@ -166,6 +170,38 @@ TEST_P(FrontEditionTexts, StartUpWithoutFirmwareFileAndTheRunTimeCaptions) {
     window->ReadSpecialAddress1Click();
     SetOptionDialogRunner(nullptr);
     EXPECT_EQ(addressDialog, GetParam().AddressDialog);
+}
+
+// Plain message boxes carry the application's title in both programs: the start-up box of a
+// missing firmware file, and the notice, shown without waiting, that a project named on the
+// command line cannot be read.
+TEST_P(FrontEditionTexts, MessageBoxesCarryTheApplicationTitle) {
+    ListPorts({});
+    QStringList titles;
+    TQtPrompts boxes(window.get(), [&titles](QDialog &box) {
+        titles << box.windowTitle();
+        return static_cast<int>(QMessageBox::Ok);
+    });
+    SetPrompts(&boxes);
+    window->FormShow();
+    QFile project(AppDir() + "bad.TQP");
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+    project.write("not a project");
+    project.close();
+    gCmdLineMode = 1;
+    gCmdLineProject = project.fileName();
+    gChannelCount = 0;
+    window->Timer2Timer();
+    SetPrompts(&prompts);
+    EXPECT_EQ(titles, QStringList{kApplicationTitle});
+    QStringList notices;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *notice = qobject_cast<QMessageBox *>(w); notice != nullptr && notice->isVisible()) {
+            notices << notice->windowTitle();
+            notice->close();
+        }
+    }
+    EXPECT_EQ(notices, QStringList{kApplicationTitle});
 }
 
 TEST_P(FrontEditionTexts, FormResources) {

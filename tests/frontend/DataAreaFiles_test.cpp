@@ -456,7 +456,7 @@ TEST_F(DataAreaFilesTest, DialogFiltersMatchExtensionsInAnyUsualCase) {
     }
     EXPECT_FALSE(Matches(PatternsOf(open[4]), "d.txt"));
     const QString save = BinaryFileDialogFilter();
-    EXPECT_TRUE(save.startsWith("All Binary Files ("));
+    EXPECT_TRUE(save.startsWith("All Binary Files(*.BIN) ("));
     for (const char *name : {"x.bin", "X.BIN", "x.Bin"}) EXPECT_TRUE(Matches(PatternsOf(save), name)) << name;
 }
 

@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <array>
+#include <deque>
 #include <functional>
 
 #include "frontend/ChipLoading.h"
@@ -26,8 +34,9 @@ struct TDialogCase {
     const char *DefaultExt;
 };
 
-const char kObject[] = "All Files (*.*)";
-const char kBinary[] = "All Binary Files";
+// Each caption as the dialog shows it, then the patterns it matches.
+const char kObject[] = "All Files (*.*) (";
+const char kBinary[] = "All Binary Files(*.BIN) (";
 const char kObjectExt[] = "*.Hex;*.S1*;*.Bin";
 
 const TDialogCase kDialogs[] = {
@@ -39,10 +48,11 @@ const TDialogCase kDialogs[] = {
     {"Save UICR Data", [](TProgrammerVQx &w) { w.SaveUICRData1Click(); }, kBinary, 1, 1, "*.bin"},
     {"Save NVM Data", [](TProgrammerVQx &w) { w.SaveNVMData1Click(); }, kBinary, 1, 1, "*.bin"},
     {"Save project", [](TProgrammerVQx &w) { w.SavetoTorvelProject1Click(); },
-     "All Torvel Project Files(*.TQP)", 1, 1, "*.TQP"},
+     "All Torvel Project Files(*.TQP) (", 1, 1, "*.TQP"},
     {"Load project", [](TProgrammerVQx &w) { w.LoadfromTorvelProject1Click(); },
-     "All Torvel Project File(*.TQP)", 3, 1, "*.TQP"},
-    {"Save log", [](TProgrammerVQx &w) { w.SaveinformationtoFile1Click(); }, "All Log Files", 1, 1, "*.log"},
+     "All Torvel Project File(*.TQP) (", 3, 1, "*.TQP"},
+    {"Save log", [](TProgrammerVQx &w) { w.SaveinformationtoFile1Click(); }, "All Log Files(*.Log) (", 1, 1,
+     "*.log"},
 };
 
 class FileDialogsTest : public ModelFixture {
@@ -121,6 +131,226 @@ TEST(FileDialogs, QtDialogSelectsTheFilterAndHidesThePatternGroups) {
         true);
     EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(save.defaultSuffix(), QStringLiteral("bin"));
+}
+
+// ---- The application's own dialogs, shown without waiting --------------------------------------
+
+struct TShownDialog {
+    QString Title;
+    QString Folder;
+    QStringList Filters;  // as the filter box lists them
+};
+
+QString Canonical(const QString &path) { return QFileInfo(path).canonicalFilePath(); }
+
+// The main window with the application's prompts, in a working folder of its own. Every message
+// box is recorded and answered OK; every file dialog is recorded, then the operator types the
+// next queued name into it and presses Return, or cancels it when none is queued.
+class StationDialogs : public ModelFixture {
+protected:
+    void SetUp() override {
+        ModelFixture::SetUp();
+        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(elsewhere.isValid());
+        startFolder = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(work.path()));
+        gChipFamily = '$';
+        gChipSeries = 0x30;
+        gChipSelected = gFileLoaded = 1;
+        gNvmSize = 1024;
+        window = std::make_unique<TProgrammerVQx>();
+        prompts = std::make_unique<TQtPrompts>(window.get(), [this](QDialog &d) { return Show(d); });
+        SetPrompts(prompts.get());
+    }
+    void TearDown() override {
+        SetPrompts(nullptr);
+        prompts.reset();
+        window.reset();
+        QDir::setCurrent(startFolder);
+        ModelFixture::TearDown();
+    }
+    int Show(QDialog &dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
+            boxes.push_back({box->windowTitle(), box->text()});
+            return QMessageBox::Ok;
+        }
+        auto *files = qobject_cast<QFileDialog *>(&dialog);
+        if (files == nullptr) {
+            ADD_FAILURE() << "unexpected dialog " << dialog.metaObject()->className();
+            return QDialog::Rejected;
+        }
+        QStringList filters;
+        if (auto *combo = files->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < combo->count(); ++i) filters << combo->itemText(i);
+        shown.push_back({files->windowTitle(), Canonical(files->directory().absolutePath()), filters});
+        if (typed.empty()) return QDialog::Rejected;
+        files->show();
+        auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr) {
+            ADD_FAILURE() << "no file name field";
+            return QDialog::Rejected;
+        }
+        // A box the dialog raises itself (a file not found) is recorded and closed, never waited on.
+        QTimer::singleShot(0, files, [this] {
+            if (auto *refusal = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                refused << refusal->text();
+                refusal->reject();
+            }
+        });
+        // A full path: the operator goes to its folder first, then types the name there.
+        const QFileInfo path(typed.front());
+        typed.pop_front();
+        if (path.isAbsolute()) files->setDirectory(path.absolutePath());
+        name->setFocus();
+        QTest::keyClicks(name, path.isAbsolute() ? path.fileName() : path.filePath());
+        // Where the dialog would put the name; never outside the test's folders.
+        const QString folder = Canonical(QFileInfo(files->selectedFiles().value(0)).absolutePath());
+        if (folder != Canonical(work.path()) && folder != Canonical(elsewhere.path())) {
+            ADD_FAILURE() << "the name would go to " << folder.toStdString();
+            return QDialog::Rejected;
+        }
+        QTest::keyClick(name, Qt::Key_Return);
+        files->hide();
+        return files->result();
+    }
+    QString InWork(const char *name) const {
+        return Canonical(work.path()) + u'/' + QString::fromLatin1(name);
+    }
+
+    QTemporaryDir work;
+    QTemporaryDir elsewhere;
+    QString startFolder;
+    std::unique_ptr<TProgrammerVQx> window;
+    std::unique_ptr<TQtPrompts> prompts;
+    std::deque<QString> typed;
+    std::vector<TShownDialog> shown;
+    std::vector<std::pair<QString, QString>> boxes;  // title, text
+    QStringList refused;
+};
+
+struct TStationDialog {
+    const char *Command;
+    std::function<void(TProgrammerVQx &)> Run;
+    const char *Title;
+    const char *FirstFilter;
+};
+
+const TStationDialog kStationDialogs[] = {
+    {"Load", [](TProgrammerVQx &w) { w.FileOpenBtnClick(); }, "Open", "All Files (*.*)"},
+    {"Load NVM Data", [](TProgrammerVQx &w) { w.LoadNVMData1Click(); }, "Open", "All Files (*.*)"},
+    {"Save File", [](TProgrammerVQx &w) { w.FileSaveBtnClick(); }, "Save As", "All Binary Files(*.BIN)"},
+    {"Save NVM Data", [](TProgrammerVQx &w) { w.SaveNVMData1Click(); }, "Save As", "All Binary Files(*.BIN)"},
+    {"Save project", [](TProgrammerVQx &w) { w.SavetoTorvelProject1Click(); }, "Save to Torvel Project",
+     "All Torvel Project Files(*.TQP)"},
+    {"Load project", [](TProgrammerVQx &w) { w.LoadfromTorvelProject1Click(); }, "Load from Torvel Project",
+     "All Torvel Project File(*.TQP)"},
+    {"Save log", [](TProgrammerVQx &w) { w.SaveinformationtoFile1Click(); }, "Save As",
+     "All Log Files(*.Log)"},
+};
+
+// First in the working folder, then wherever the last file was chosen, by any dialog; each with
+// its own caption, or the platform's, and its first filter caption whole.
+TEST_F(StationDialogs, DialogsOpenInTheWorkingFolderThenWhereTheLastFileWasChosen) {
+    const QString elsewhereFolder = Canonical(elsewhere.path());
+    for (const QString &expected : {Canonical(work.path()), elsewhereFolder}) {
+        for (const TStationDialog &d : kStationDialogs) {
+            SCOPED_TRACE(std::string(d.Command) + " in " + expected.toStdString());
+            shown.clear();
+            d.Run(*window);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].Folder, expected);
+            EXPECT_EQ(shown[0].Title, QString::fromLatin1(d.Title));
+            EXPECT_EQ(shown[0].Filters.value(0), QString::fromLatin1(d.FirstFilter));
+        }
+        // An image saved in another folder.
+        typed.push_back(elsewhereFolder + QStringLiteral("/image"));
+        window->FileSaveBtnClick();
+        ASSERT_TRUE(QFile::exists(elsewhereFolder + QStringLiteral("/image.bin")));
+        ASSERT_TRUE(QFile::remove(elsewhereFolder + QStringLiteral("/image.bin")));
+    }
+    // That folder gone (a stick pulled out), the dialogs open in the working folder again.
+    ASSERT_TRUE(elsewhere.remove());
+    shown.clear();
+    window->FileSaveBtnClick();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Folder, Canonical(work.path()));
+}
+
+// A bare name is saved in the folder the dialog opened in, with the dialog's extension.
+TEST_F(StationDialogs, BareNameIsSavedInTheWorkingFolder) {
+    const std::pair<std::function<void(TProgrammerVQx &)>, const char *> cases[] = {
+        {[](TProgrammerVQx &w) { w.SavetoTorvelProject1Click(); }, "station.TQP"},
+        {[](TProgrammerVQx &w) { w.FileSaveBtnClick(); }, "image.bin"},
+        {[](TProgrammerVQx &w) { w.SaveinformationtoFile1Click(); }, "memo.log"},
+    };
+    log.AddLine(QStringLiteral("> one line"));
+    for (const auto &[run, file] : cases) {
+        SCOPED_TRACE(file);
+        typed.push_back(QString::fromLatin1(file).section(u'.', 0, 0));
+        run(*window);
+        EXPECT_TRUE(QFile::exists(InWork(file)));
+    }
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+}
+
+// A project typed without its extension is found with it; an object file so typed loads as it is,
+// a raw image, even beside a HEX file of that name.
+TEST_F(StationDialogs, ProjectNamedWithoutItsExtensionIsFound) {
+    typed.push_back(QStringLiteral("station"));
+    window->SavetoTorvelProject1Click();
+    ASSERT_TRUE(QFile::exists(InWork("station.TQP")));
+    gChipSelected = gFileLoaded = 0;
+    typed.push_back(QStringLiteral("station"));
+    window->LoadfromTorvelProject1Click();
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+    EXPECT_EQ(gFileLoaded, 1) << "the project was opened";
+
+    for (const char *name : {"firmware", "firmware.Hex"}) {
+        QFile f(InWork(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(":00000001FF\n");
+    }
+    typed.push_back(QStringLiteral("firmware"));
+    window->FileOpenBtnClick();
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+    // Only "blob.Hex" is there: the object-file dialog does not take it for "blob".
+    QFile blob(InWork("blob.Hex"));
+    ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
+    typed.push_back(QStringLiteral("blob"));
+    window->FileOpenBtnClick();
+    EXPECT_EQ(refused.size(), 1);
+    EXPECT_FALSE(log.Lines().join(u'\n').contains(QStringLiteral("blob")));
+    EXPECT_TRUE(log.Lines().join(u'\n').contains(
+        QStringLiteral("Load object file of \"%1\".").arg(InWork("firmware"))))
+        << log.Lines().join(u'\n').toStdString();
+}
+
+TEST_F(StationDialogs, MessageBoxesCarryTheApplicationTitle) {
+    gChipSelected = 0;
+    window->FileOpenBtnClick();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "Quenby310VQ Wireless Flash Programmer");
+    EXPECT_EQ(boxes[0].second, "Please select the chip type!");
+}
+
+TEST(FileDialogs, NameWithoutExtensionIsLookedUpWithTheDefaultOneWhenItAloneIsMissing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *name : {"station.TQP", "both", "both.TQP", "dotted.v1.TQP"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const std::pair<const char *, const char *> cases[] = {
+        {"station", "station.TQP"},     {"both", "both"}, {"missing", "missing"}, {"dotted.v1", "dotted.v1"},
+        {"station.TQP", "station.TQP"},
+    };
+    for (const auto &[typed, found] : cases) {
+        EXPECT_EQ(
+            ExistingWithDefaultSuffix(dir.filePath(QString::fromLatin1(typed)), QStringLiteral("*.TQP")),
+            dir.filePath(QString::fromLatin1(found)))
+            << typed;
+    }
+    EXPECT_EQ(ExistingWithDefaultSuffix(QString(), QStringLiteral("*.TQP")), QString());
 }
 
 }  // namespace
