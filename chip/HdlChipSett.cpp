@@ -241,8 +241,10 @@ void ApplyNrf52(const TOptionBoxStates &boxes) {
 }
 
 void ApplyNrf53(const TOptionBoxStates &boxes) {
-    PutApProtect(0x000, boxes.ChkBoxLockBug ? kApProtectShut : kApProtectOpen);
-    PutApProtect(kNetUicrOffset, boxes.ChkBoxLockPag ? kApProtectShut : kApProtectOpen);
+    PutApProtect(static_cast<std::uint32_t>(TNrf53Core::App),
+                 boxes.ChkBoxLockBug ? kApProtectShut : kApProtectOpen);
+    PutApProtect(static_cast<std::uint32_t>(TNrf53Core::Net),
+                 boxes.ChkBoxLockPag ? kApProtectShut : kApProtectOpen);
 }
 
 // NUPP item i protects pages i..31; the last item, or none, leaves every page open.
@@ -381,6 +383,13 @@ public:
 };
 
 }  // namespace
+
+bool Nrf53CoreProtected(TNrf53Core core) {
+    const auto at = gConfigBuf.begin() + static_cast<std::uint32_t>(core);
+    return std::equal(std::begin(kApProtectShut), std::end(kApProtectShut), at);
+}
+
+void ProtectNrf53Core(TNrf53Core core) { PutApProtect(static_cast<std::uint32_t>(core), kApProtectShut); }
 
 void ChipChoiceFollowUp() {
     gChipFlashSizeKB = gFlashSizeKB;

@@ -39,6 +39,13 @@ struct TOptionUpdate {
     bool ShowCCFGGrid = false;
 };
 
+// nRF5340: where each core's APPROTECT word stands in the option buffer.
+enum class TNrf53Core : std::uint32_t { App = 0x000, Net = 0x1000 };
+// True when the core's APPROTECT word is 00 00 00 00, the core protected.
+bool Nrf53CoreProtected(TNrf53Core core);
+// Writes the protecting APPROTECT word for the core.
+void ProtectNrf53Core(TNrf53Core core);
+
 // The follow-up of a chip choice: keeps the catalogue flash size, then ResetChipConfig.
 void ChipChoiceFollowUp();
 // Per-family defaults of the chosen chip: option buffer, flags, family parameter, preset checks.

@@ -421,14 +421,14 @@ void CommitHeader(const TPrjStaging &s) {
 
 // Only after ValuesFit: every image offset then lies inside the first MB. Whatever the file has no
 // room for (image bytes outside its flash range, NVM data among them, the network-core image, the
-// option bytes past the stored 4 KB) is erased, so nothing of an earlier file is programmed or
+// option bytes past the stored count) is erased, so nothing of an earlier file is programmed or
 // verified under the project's name.
 void Commit(const TPrjStaging &s) {
     CommitHeader(s);
     std::copy(s.Block.begin(), s.Block.end(), gPrjBlockBuf.begin());
     gImageBuf.fill(0xFF);
     for (std::uint32_t j = 0; j < s.ImageBytes; ++j) gImageBuf[PrjImageOffset(s.FlashStart, j)] = s.Image[j];
-    std::fill(gConfigBuf.begin() + kUicrStored, gConfigBuf.end(), 0xFF);
+    gConfigBuf.fill(0xFF);
     std::copy_n(s.Uicr.begin(), s.UicrCount, gConfigBuf.begin());
 }
 

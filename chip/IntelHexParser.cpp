@@ -20,7 +20,7 @@ TParseResult ParseHexData(const THexRecord &rec, std::uint32_t lowerBound, std::
                           TRecordParseState &state, std::uint32_t &fileSum) {
     const std::uint32_t address = state.LinearBase + state.SegmentBase + rec.Offset;
     WidenRange(state, address, rec.Count);
-    switch (PlaceRecordData(address, rec.Bytes(), lowerBound, buf, fileSum)) {
+    switch (PlaceRecordData(address, rec.Bytes(), lowerBound, buf, fileSum, &state.Stored)) {
         case TPlacement::BelowBound:
         case TPlacement::Stored:
             return rec.ChecksumOk ? prOk : prChecksumError;

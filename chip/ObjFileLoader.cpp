@@ -1,14 +1,15 @@
 #include "chip/ObjFileLoader.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "chip/ObjFileBufferOps.h"
+#include "chip/ObjFileLexer.h"
+#include "chip/ObjFileTexts.h"
 #include "link/BufferAccess.h"
 #include "link/DefinVQX4.h"
 #include "link/Prompts.h"
 #include "link/TextFormat.h"
-#include "chip/ObjFileBufferOps.h"
-#include "chip/ObjFileLexer.h"
-#include "chip/ObjFileTexts.h"
 
 namespace quenby {
 namespace {
@@ -21,7 +22,25 @@ std::span<std::uint8_t> DestBuffer(TWindowDest dest, std::span<std::uint8_t> cal
     return dest == TWindowDest::ConfigBuf ? std::span<std::uint8_t>(gConfigBuf) : callerBuf;
 }
 
+constexpr std::uint32_t kRowBytes = 16;
+
 }  // namespace
+
+void TStoredData::AddToBuffer(std::uint32_t offset, std::size_t count) {
+    if (count == 0) return;
+    bytes_ += count;
+    const std::uint64_t firstRow = offset / kRowBytes;
+    const std::uint64_t lastRow = (std::uint64_t{offset} + count - 1) / kRowBytes;
+    if (rows_.size() <= lastRow) rows_.resize(static_cast<std::size_t>(lastRow + 1));
+    for (std::uint64_t row = firstRow; row <= lastRow; ++row) rows_[static_cast<std::size_t>(row)] = true;
+}
+
+bool TStoredData::InRows(std::uint32_t first, std::uint32_t last) const {
+    for (std::uint64_t row = first / kRowBytes; row <= last / kRowBytes && row < rows_.size(); ++row) {
+        if (rows_[static_cast<std::size_t>(row)]) return true;
+    }
+    return false;
+}
 
 std::array<TAddressWindow, 6> TargetAddressMap() {
     const std::uint32_t nvmEnd = std::uint32_t{gNvmStart} + gNvmSize;  // exclusive
@@ -52,13 +71,16 @@ void WidenRange(TRecordParseState &state, std::uint32_t address, std::size_t cou
 }
 
 TPlacement PlaceRecordData(std::uint32_t address, std::span<const std::uint8_t> data,
-                           std::uint32_t lowerBound, std::span<std::uint8_t> buf, std::uint32_t &fileSum) {
+                           std::uint32_t lowerBound, std::span<std::uint8_t> buf, std::uint32_t &fileSum,
+                           TStoredData *stored) {
     if (address < lowerBound) return TPlacement::BelowBound;
     const std::optional<TWindowHit> hit = FindTargetWindow(address);
     if (!hit && IsNordicOtp()) return TPlacement::PassedOver;
     fileSum += SumBufferBytes(data, 0, kWholeBuffer);
     // A record that runs past the end of its buffer is refused whole, like one with no window.
     if (!hit || !CopyToBuffer(DestBuffer(hit->Dest, buf), hit->Offset, data)) return TPlacement::OutOfChip;
+    if (stored && hit->Dest == TWindowDest::ConfigBuf) stored->AddToConfig(data.size());
+    if (stored && hit->Dest == TWindowDest::CallerBuf) stored->AddToBuffer(hit->Offset, data.size());
     return TPlacement::Stored;
 }
 
@@ -99,7 +121,9 @@ TFileResult LoadRangedRecordFile(const QString &fileName, std::string_view endLi
             highest = state.Highest;
         },
     };
-    return LoadRecordFile(fileName, format);
+    TFileResult result = LoadRecordFile(fileName, format);
+    result.Stored = std::move(state.Stored);
+    return result;
 }
 
 }  // namespace quenby

@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quenby {
 
@@ -25,12 +27,34 @@ enum TParseResult : std::uint8_t {
     prOutOfChip = 21,     // no window takes the record, or its bytes do not fit the buffer
 };
 
+// What a load stored in the chip's windows: how many bytes, and which 16-byte rows of the
+// buffer the caller passed took any of them (bytes that went to gConfigBuf are only counted).
+class TStoredData {
+public:
+    // Notes `count` bytes stored from `offset` of the caller's buffer on.
+    void AddToBuffer(std::uint32_t offset, std::size_t count);
+    // Notes `count` bytes stored in gConfigBuf.
+    void AddToConfig(std::size_t count) { bytes_ += count; }
+    // Bytes stored altogether; 0 for a file that holds no data for this chip.
+    std::uint64_t Bytes() const { return bytes_; }
+    // True when a byte was stored in a row of the caller's buffer that lies in first..last.
+    bool InRows(std::uint32_t first, std::uint32_t last) const;
+
+private:
+    std::uint64_t bytes_ = 0;
+    std::vector<bool> rows_;  // by 16-byte row of the caller's buffer, grown as rows are stored
+};
+
 // How a file load ended. Only Done counts as loaded: read to its end (or its end line) and
 // not aborted; errors answered with OK still count.
 enum class TFileStatus : std::uint8_t { Done, Aborted, FileError };
 struct TFileResult {
+    TFileResult() = default;
+    TFileResult(TFileStatus status, QString errorText) : Status(status), ErrorText(std::move(errorText)) {}
+
     TFileStatus Status = TFileStatus::Done;
     QString ErrorText;  // the file system's reason when Status is FileError
+    TStoredData Stored;  // what the file stored, as far as it was read
     bool Done() const { return Status == TFileStatus::Done; }
 };
 
@@ -41,6 +65,7 @@ struct TRecordParseState {
     std::uint32_t RecordAddress = 0;  // S-record: address of the last data record
     std::uint32_t Lowest = 0xFFFFFFFF;
     std::uint32_t Highest = 0;
+    TStoredData Stored;
 };
 
 // Where a window sends its bytes.
@@ -75,10 +100,12 @@ enum class TPlacement : std::uint8_t { BelowBound, Stored, PassedOver, OutOfChip
 void WidenRange(TRecordParseState &state, std::uint32_t address, std::size_t count);
 
 // Places a data record: below lowerBound nothing happens; in a window where all bytes fit they
-// are stored and summed; outside every window a '$' series 0x30 part passes it over; otherwise
-// (no window, or bytes that do not fit) it is out of chip: summed, not stored.
+// are stored, summed and noted in `stored` (when given); outside every window a '$' series 0x30
+// part passes it over; otherwise (no window, or bytes that do not fit) it is out of chip: summed,
+// not stored.
 TPlacement PlaceRecordData(std::uint32_t address, std::span<const std::uint8_t> data,
-                           std::uint32_t lowerBound, std::span<std::uint8_t> buf, std::uint32_t &fileSum);
+                           std::uint32_t lowerBound, std::span<std::uint8_t> buf, std::uint32_t &fileSum,
+                           TStoredData *stored = nullptr);
 
 // The parts of a text format that the shared line loop calls.
 struct TRecordFileFormat {
@@ -95,7 +122,8 @@ TFileResult LoadRecordFile(const QString &fileName, const TRecordFileFormat &for
 using TRangedRecordParser = std::function<TParseResult(std::string_view, TRecordParseState &)>;
 // LoadRecordFile for such a format, from a fresh parse state: `endLine` (when not empty) ends
 // the load; lowest and highest are set from the running values after every parsed line that was
-// not aborted, so a file with no parsed line leaves them as they were.
+// not aborted, so a file with no parsed line leaves them as they were. The result tells what the
+// parser noted in the state's Stored.
 TFileResult LoadRangedRecordFile(const QString &fileName, std::string_view endLine,
                                  const TRangedRecordParser &parse, std::uint32_t &lowest,
                                  std::uint32_t &highest);

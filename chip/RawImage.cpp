@@ -28,6 +28,7 @@ TFileResult ReadBinary(const QString &fileName, std::span<std::uint8_t> buf, std
         std::min<std::uint64_t>({byteLimit, buf.size(), static_cast<std::uint64_t>(size)});
     if (static_cast<std::uint64_t>(size) > toRead) ShowMessage(FormatText(kTxtBinOutOfChip, limit));
     std::array<std::uint8_t, kReadChunk> chunk{};
+    TFileResult result;
     std::uint64_t done = 0;
     while (done < toRead) {
         const qint64 want = static_cast<qint64>(std::min<std::uint64_t>(kReadChunk, toRead - done));
@@ -35,10 +36,11 @@ TFileResult ReadBinary(const QString &fileName, std::span<std::uint8_t> buf, std
         if (got <= 0) return {TFileStatus::FileError, file.errorString()};
         const std::span<const std::uint8_t> part(chunk.data(), static_cast<std::size_t>(got));
         CopyToBuffer(buf, static_cast<std::size_t>(done), part);
+        result.Stored.AddToBuffer(static_cast<std::uint32_t>(done), part.size());
         if (sum) *sum += SumBufferBytes(part, 0, kWholeBuffer);
         done += static_cast<std::uint64_t>(got);
     }
-    return {};
+    return result;
 }
 
 }  // namespace

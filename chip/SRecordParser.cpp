@@ -27,7 +27,7 @@ TParseResult ParseS19Data(const TRecordText &text, std::size_t addrBytes, std::u
     sum += text.BytesAt(dataPos, bytes) + text.ByteAt(dataPos + 2 * bytes.size());
     state.RecordAddress = address;
     WidenRange(state, address, bytes.size());
-    const TPlacement placed = PlaceRecordData(address, bytes, lowerBound, buf, fileSum);
+    const TPlacement placed = PlaceRecordData(address, bytes, lowerBound, buf, fileSum, &state.Stored);
     if ((sum & 0xFF) != 0xFF) return prChecksumError;
     return placed == TPlacement::OutOfChip ? prOutOfChip : prOk;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "chip/ChipCatalogue.h"
@@ -96,22 +97,24 @@ private:
 // A text file's range through fresh values, so a file without data reads as such rather than
 // showing the range of the file loaded before it.
 template <class Load>
-TFileResult LoadRangedFile(Load load, const QString &fileName, bool &noData) {
+TFileResult LoadRangedFile(Load load, const QString &fileName) {
     std::uint32_t lowest = kNoFileData;
     std::uint32_t highest = 0;
-    const TFileResult r = load(fileName, 0, std::span<std::uint8_t>(gImageBuf), lowest, highest, gFileAcc32);
+    TFileResult r = load(fileName, 0, std::span<std::uint8_t>(gImageBuf), lowest, highest, gFileAcc32);
     gFileStartAddr = lowest;
     gFileEndAddr = highest;
-    noData = lowest > highest;
     return r;
 }
 
 // A binary file starts at its destination's first byte; its end is its size - 1.
-TFileResult LoadBinaryFile(const QString &fileName, std::uint32_t offset, bool &noData) {
-    const TFileResult r = LoadBinImage(fileName, std::span<std::uint8_t>(gImageBuf).subspan(offset),
-                                       gFileEndAddr, gFileAcc32);
+TFileResult LoadBinaryFile(const QString &fileName, std::uint32_t offset) {
+    TFileResult r =
+        LoadBinImage(fileName, std::span<std::uint8_t>(gImageBuf).subspan(offset), gFileEndAddr, gFileAcc32);
     gFileStartAddr = 0;
-    noData = gFileEndAddr == kNoFileData;  // an empty file
+    // What it stored, as image offsets.
+    TStoredData stored;
+    stored.AddToBuffer(offset, static_cast<std::size_t>(r.Stored.Bytes()));
+    r.Stored = std::move(stored);
     return r;
 }
 
@@ -132,8 +135,11 @@ bool RunAfterLoadFix() {
     }
 }
 
-void CopyNrf24le1DataMemory() {
+// Only data the file stored there is copied: otherwise the erased rows would overwrite what
+// "Load NVM Data" put into the NVM area.
+void CopyNrf24le1DataMemory(const TStoredData &stored) {
     if (!gChipName.startsWith(QLatin1String(kNrf24le1Prefix), Qt::CaseSensitive)) return;
+    if (!stored.InRows(kLe1DataFrom, kLe1DataFrom + kLe1DataSize - 1)) return;
     std::copy_n(gImageBuf.begin() + kLe1DataFrom, kLe1DataSize, gImageBuf.begin() + kLe1DataTo);
 }
 
@@ -272,23 +278,23 @@ void TChipLoading::LoadWithSnapshot(const QString &fileName, bool overlay) {
     if (!LoadObjectFile(fileName)) before.Restore();
 }
 
-bool TChipLoading::RunLoader(const TLoaderChoice &choice, const QString &fileName, bool &noData) {
+bool TChipLoading::RunLoader(const TLoaderChoice &choice, const QString &fileName, TStoredData &stored) {
     TFileResult r;
     switch (choice.Loader) {
         case TObjLoader::MxdHex:
             r = LoadMxdHexFile(fileName);
-            noData = gMxdFirstRecordSeen == 0;
             break;
         case TObjLoader::Hex:
-            r = LoadRangedFile(LoadHexFile, fileName, noData);
+            r = LoadRangedFile(LoadHexFile, fileName);
             break;
         case TObjLoader::S19:
-            r = LoadRangedFile(LoadS19File, fileName, noData);
+            r = LoadRangedFile(LoadS19File, fileName);
             break;
         case TObjLoader::Bin:
-            r = LoadBinaryFile(fileName, choice.BinOffset, noData);
+            r = LoadBinaryFile(fileName, choice.BinOffset);
             break;
     }
+    stored = std::move(r.Stored);
     if (r.Status == TFileStatus::FileError) ShowMessage(FormatText(kTxtCannotRead, fileName, r.ErrorText));
     if (!r.Done()) return false;
     if (choice.Loader != TObjLoader::MxdHex) return true;
@@ -301,17 +307,21 @@ bool TChipLoading::LoadObjectFile(const QString &fileName) {
     LogLine(FormatText(kTxtLoadFile, OutsideText(fileName)));
     ResetFlashRange();
     const TLoaderChoice choice = ChooseLoader(gChipFamily, gChipSeries, gChipSubType, ObjectFileExtension(fileName));
-    bool noData = false;
-    if (!RunLoader(choice, fileName, noData)) return false;
-    // A file without data is no file to program: it fails like any other load.
+    TStoredData stored;
+    if (!RunLoader(choice, fileName, stored)) return false;
+    // The MXD loader says only whether it met a data record; any other file holds data only where
+    // it stored a byte.
+    const bool noData = choice.Loader == TObjLoader::MxdHex ? gMxdFirstRecordSeen == 0 : stored.Bytes() == 0;
+    // A file without data is no file to program: it fails like any other load, in the log too.
     if (noData || !RunAfterLoadFix()) {
+        LogLine(QString::fromLatin1(kTxtNoData));
         ShowMessage(QString::fromLatin1(kTxtNoData));
         return false;
     }
     gFileLoaded = 1;
     gLoadedFileName = QFileInfo(fileName).fileName();
     window_.ShowLoadedFile(fileName);
-    CopyNrf24le1DataMemory();
+    CopyNrf24le1DataMemory(stored);
     FitFlashSizeAfterLoad();
     KeepLockRow();
     LogFileFacts();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "chip/HdlChipSett.h"
+#include "chip/ObjFileLoader.h"
 #include "link/Prompts.h"
 
 namespace quenby {
@@ -98,7 +99,7 @@ public:
 
 private:
     QString ChooseObjectFile();
-    bool RunLoader(const TLoaderChoice &choice, const QString &fileName, bool &noData);
+    bool RunLoader(const TLoaderChoice &choice, const QString &fileName, TStoredData &stored);
     void LoadWithSnapshot(const QString &fileName, bool overlay);
     void ShowLoadViews();
 

@@ -56,13 +56,14 @@ void ShowClock(TOptionPanelState &s, bool visible, int item) {
 }
 
 // What every family-'#' layout does: no S/N-in-VNR box, no option dialog button, Erase usable,
-// 3.3 V, and none of the option-area commands of the menus.
+// 3.3 V with the voltage choosable (an earlier '$' part may have disabled it), and none of the
+// option-area commands of the menus.
 TOptionPanelState CcLayoutBase() {
     TOptionPanelState s;
     s[C::ChkBoxMxDSN].Hide();
     s[C::Btn52xCFG].Hide();
     s[C::SpdBtnErase].Enable();
-    s[C::RadioGpVolt].Item(0);
+    s[C::RadioGpVolt].Item(0).Enable();
     SetVisible(s,
                {C::WriteChipUICR1, C::WriteChipProt1, C::WriteChipNVMData1, C::ReadChipNVMData1,
                 C::LoadUICRData1, C::SaveUICRData1, C::LoadNVMData1, C::SaveNVMData1},
@@ -300,6 +301,8 @@ TOptionPanelState ShowOptionsNvr(const TPanelChip &chip) {
     TOptionPanelState s = CcLayoutBase();
     const bool otpArea = chip.SubType >= kSubTypeOtpArea;
     s[C::ChkBoxLockBug].Uncheck().Show(otpArea);
+    // The box shows with the form's own caption, not the one an earlier chip gave it.
+    if (otpArea) s[C::ChkBoxLockBug].Text("Protect all code.");
     s[C::ChkBoxLockPag].Hide();
     s[C::ChkBoxEnWtUICR].Uncheck().Hide();
     s[C::CheckBoxNVM].Text("Erase/Write NVR Data").Show(!otpArea);

@@ -21,6 +21,13 @@ constexpr char kOpenTitle[] = "Load from Torvel Project";
 constexpr char kTxtAddress[] = "0x%0.8x";
 constexpr char kTxtDecimal[] = "%d";
 constexpr char kTxtNvmNotKept[] = "NVM data is not kept in a project file!";
+constexpr char kTxtNvmFlagsCleared[] = "The chip has no NVM area: the project's NVM flags are cleared.";
+
+// gPrjOptFlagsA: the NVM flags, which hold only for a chip with an NVM area.
+constexpr std::uint8_t kNvmFlagBits = (1u << 1) | (1u << 7);
+// gPrjOptFlagsB: an nRF5340's network core protected. The file does not store the network core's
+// option bytes, so its APPROTECT word travels as this bit.
+constexpr std::uint8_t kNetCoreProtectedBit = 1u << 2;
 
 // The flags of the header's two option bytes, by byte and bit; bit 0 of A is the on-line S/N box.
 struct TFlagBit {
@@ -92,6 +99,11 @@ void SetNordicLockBoxes(TProjectControls &c, bool writeUicrChecked) {
         c.CheckBoxNVM = Bit(gWriteAreaFlags, 3);
         c.CheckBoxHWD = Bit(gWriteAreaFlags, 6);
     }
+    // The nRF5340 keeps its protection in the two cores' APPROTECT words, not in the lock word.
+    if (gChipSeries == csNrf53) {
+        c.ChkBoxLockBug = Nrf53CoreProtected(TNrf53Core::App);
+        c.ChkBoxLockPag = Nrf53CoreProtected(TNrf53Core::Net);
+    }
 }
 
 void SetTimingControls(TProjectControls &c) {
@@ -141,6 +153,19 @@ void KeepChipFlashSize() {
     gChipFlashSizeKB = entry ? entry->Param.FlashKB : gFlashSizeKB;
 }
 
+bool IsNrf53() { return gChipFamily == cfNrf && gChipSeries == csNrf53; }
+
+// The file's NVM flags count only for a chip the catalogue gives an NVM area; otherwise no NVM
+// block may be sent (it would be the first flash bytes), and the UICR block goes in its place.
+void DropNvmFlagsWithoutNvmArea() {
+    if ((gPrjOptFlagsA & kNvmFlagBits) == 0) return;
+    // A name the file had to cut finds no entry, and no NVM area.
+    const TChipMenuRow *entry = FindChipEntry(gChipName);
+    if (entry && entry->Param.HasNvm != 0) return;
+    gPrjOptFlagsA &= static_cast<std::uint8_t>(~kNvmFlagBits);
+    LogLine(QString::fromLatin1(kTxtNvmFlagsCleared));
+}
+
 void ShowProjectViews(const TProjectHooks &hooks) {
     Run(hooks.RefreshDataViews);
     if (gChipFamily == cfNrf) {
@@ -160,6 +185,7 @@ void PackProjectFlags(bool onlineSn) {
     gPrjOptFlagsB = 0;
     for (const TFlagBit &f : FlagBits())
         *f.Byte |= static_cast<std::uint8_t>((*f.Flag != 0 ? 1 : 0) << f.Bit);
+    if (IsNrf53() && Nrf53CoreProtected(TNrf53Core::Net)) gPrjOptFlagsB |= kNetCoreProtectedBit;
 }
 
 void UnpackProjectFlags() {
@@ -225,7 +251,9 @@ bool OpenProjectFile(const QString &fileName, const TProjectHooks &hooks, bool c
     }
     DecodeProjectBlock();
     KeepChipFlashSize();
+    DropNvmFlagsWithoutNvmArea();
     UnpackProjectFlags();
+    if (IsNrf53() && (gPrjOptFlagsB & kNetCoreProtectedBit) != 0) ProtectNrf53Core(TNrf53Core::Net);
     // The chip reaction puts the flash range back to the catalogue's; the project's stays.
     const std::uint32_t flashStart = gFlashStart;
     const std::uint32_t flashEnd = gFlashStart + gFlashSizeKB * 1024u - 1;

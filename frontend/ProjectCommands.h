@@ -22,7 +22,8 @@ inline constexpr char kProjectOpenFilter[] =
 // The default extension of both project dialogs; a saved name without an extension gets it.
 inline constexpr char kProjectDefaultExt[] = "*.TQP";
 
-// Packs the option flags into gPrjOptFlagsA/B; `onlineSn` is the on-line S/N box (bit 0 of A).
+// Packs the option flags into gPrjOptFlagsA/B; `onlineSn` is the on-line S/N box (bit 0 of A). For an
+// nRF5340, bit 2 of B says its network core is protected.
 void PackProjectFlags(bool onlineSn);
 // Unpacks bits 1-7 of gPrjOptFlagsA and bits 0-1 of gPrjOptFlagsB into their flags.
 void UnpackProjectFlags();
@@ -100,7 +101,8 @@ bool SaveProjectCommand(const TProjectHooks &hooks);
 
 // Opens `fileName` and brings the window into line with it. A failed read changes nothing and
 // returns false. `clearReadyFlags` (the menu path) marks chip and file not ready once the read
-// was good, before the window follows the project.
+// was good, before the window follows the project. NVM flags the file gives a chip without an NVM
+// area are cleared, with a log line.
 bool OpenProjectFile(const QString &fileName, const TProjectHooks &hooks, bool clearReadyFlags = false);
 
 // Open: asks for a project (cancel changes nothing), then OpenProjectFile on the menu path.

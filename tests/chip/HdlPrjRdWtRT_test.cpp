@@ -306,16 +306,24 @@ TEST_F(ProjectFile, TrailingRandomBytesAreNeverRead) {
     EXPECT_EQ(Load(f.left(SumAt(1) + 4)), psOk);
 }
 
-TEST_F(ProjectFile, EmptyOptionCountReadsNoSectionAndKeepsTheOptionArea) {
-    QByteArray f = Save(1, 0);
-    f.remove(UicrTagAt(1) + 6, 4101);
-    f[UicrTagAt(1) + 4] = 0;
-    f[UicrTagAt(1) + 5] = 0;
-    Resum(f, UicrTagAt(1) + 6);
-    gConfigBuf.fill(0x77);
-    ASSERT_EQ(Load(f), psOk);
-    EXPECT_TRUE(std::all_of(gConfigBuf.begin(), gConfigBuf.begin() + 4096, [](auto b) { return b == 0x77; }));
-    EXPECT_TRUE(std::all_of(gConfigBuf.begin() + 4096, gConfigBuf.end(), [](auto b) { return b == 0xFF; }));
+// An option area shorter than 4 KB (a count of 0 reads no block byte R) brings its bytes, and the
+// rest of the option buffer opens erased rather than holding an earlier file's bytes.
+TEST_F(ProjectFile, ShortOptionAreaLeavesTheRestErased) {
+    for (const int count : {0, 16, 1000}) {
+        SCOPED_TRACE(count);
+        QByteArray f = Save(1, 0);
+        const int sectionAt = UicrTagAt(1) + 6;  // block byte R, then the masked bytes
+        const int kept = count == 0 ? 0 : 1 + count;
+        f.remove(sectionAt + kept, 4101 - kept);
+        f[UicrTagAt(1) + 4] = static_cast<char>(count & 0xFF);
+        f[UicrTagAt(1) + 5] = static_cast<char>(count >> 8);
+        Resum(f, sectionAt + kept);
+        gConfigBuf.fill(0x77);
+        ASSERT_EQ(Load(f), psOk);
+        for (int i = 0; i < count; ++i) ASSERT_EQ(gConfigBuf[i], PatternByte(i, 5)) << i;
+        EXPECT_TRUE(
+            std::all_of(gConfigBuf.begin() + count, gConfigBuf.end(), [](auto b) { return b == 0xFF; }));
+    }
 }
 
 // Opened over an earlier file that set every byte: what the project has no room for (the image

@@ -15,7 +15,8 @@ QStringList TScriptedPrompts::Texts() const {
 }
 
 TPromptAnswer TScriptedPrompts::Ask(TPromptKind kind, const QString &, const QString &text) {
-    recorded_.push_back({kind, text});
+    const QStringList lines = log_ ? log_->Lines() : QStringList();
+    recorded_.push_back({kind, text, lines.isEmpty() ? QString() : lines.back()});
     const bool question =
         kind == TPromptKind::OkAbort || kind == TPromptKind::YesNo || kind == TPromptKind::OkCancel;
     if (!question) return TPromptAnswer::Ok;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <deque>
 
+#include "link/EngineHooks.h"
 #include "link/Prompts.h"
 
 namespace quenby::test {
@@ -13,6 +14,7 @@ namespace quenby::test {
 struct TRecordedPrompt {
     TPromptKind Kind;
     QString Text;
+    QString LastLogLine;  // the watched log's last line as the prompt came up
 };
 
 class TScriptedPrompts final : public IPrompts {
@@ -22,6 +24,8 @@ public:
     TScriptedPrompts(const TScriptedPrompts &) = delete;
     TScriptedPrompts &operator=(const TScriptedPrompts &) = delete;
 
+    // Notes, with every prompt, the last line `log` held then (whether a message was logged first).
+    void WatchLog(const ILogSink &log) { log_ = &log; }
     // Queues the answer for the next question (OK/Abort, Yes/No, OK/Cancel).
     void QueueAnswer(TPromptAnswer answer) { answers_.push_back(answer); }
     // Queues the path the next open or save dialog returns (empty = cancelled).
@@ -42,6 +46,7 @@ private:
     std::deque<QString> files_;
     std::deque<TRecordedPrompt> recorded_;
     std::deque<TFileDialog> dialogs_;
+    const ILogSink *log_ = nullptr;
 };
 
 }  // namespace quenby::test

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,8 +36,8 @@
 #include "frontend/About.h"
 #include "frontend/MainVQX4.h"
 #include "link/DefinVQX4.h"
-#include "tests/common/ModelFixture.h"
 #include "tests/common/IntelHexRecord.h"
+#include "tests/common/ModelFixture.h"
 #include "tests/common/ScriptedPrompts.h"
 #include "tests/frontend/ChipWindowFixture.h"
 #include "tests/link/Engine_support.h"
@@ -492,13 +493,21 @@ TEST_F(ChipLoadingBadInput, AFileWithoutDataFailsAndKeepsTheEarlierLoad) {
         const char *Name;
         QByteArray Text;
     } files[] = {
-        {"empty.hex", ""}, {"eof.hex", ":00000001FF\n"}, {"blank.hex", "\n\n"}, {"eof.s19", "S9030000FC\n"},
+        {"empty.hex", ""},
+        {"eof.hex", ":00000001FF\n"},
+        {"blank.hex", "\n\n"},
+        {"eof.s19", "S9030000FC\n"},
         {"empty.bin", ""},
+        // A data record without data bytes, at an address the flash holds.
+        {"no-bytes.s19", "S1030000FC\n"},
     };
+    prompts.WatchLog(log);
     for (const auto &f : files) {
         const QString file = WriteFile(QString::fromLatin1(f.Name), f.Text);
         Load(file);
         EXPECT_EQ(prompts.Recorded().back().Text, "The file holds no data!") << f.Name;
+        // The run log says so before the box does.
+        EXPECT_TRUE(prompts.Recorded().back().LastLogLine.endsWith(" The file holds no data!")) << f.Name;
         EXPECT_EQ(gFileLoaded, 1) << f.Name;
         ExpectNothingChanged(f.Name);
         LoadMore(file);
@@ -701,6 +710,35 @@ TEST_F(ChipLoadingWindow, ConfigurationAboutAndDetectTimeControls) {
     EXPECT_EQ(gFileLoaded, 0);
 }
 
+// Data only outside the flash is data all the same: an nRF52 file of UICR words, an OTP part's
+// file for its NVM area.
+TEST_F(ChipLoadingWindow, FilesWithDataOnlyOutsideTheFlashLoad) {
+    const struct {
+        const char *Item;
+        std::vector<std::string> Records;
+        std::uint8_t *Byte;
+    } cases[] = {
+        {"NRF52832QFAA1",
+         {HexRecord(0x0000, 4, {0x10, 0x00}), HexRecord(0x1080, 0, {0x12})},
+         &gConfigBuf[0x80]},
+        {"NRF24LE1xxOTP1", {HexRecord(0x4400, 0, {0x12})}, &gImageBuf[0x4400]},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Item);
+        ChooseFromMenu(c.Item);
+        ASSERT_EQ(gFileLoaded, 0);
+        QFile file(appDir.filePath(QStringLiteral("outside.hex")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const std::string &r : c.Records) file.write(QByteArray::fromStdString(r + "\n"));
+        file.close();
+        prompts.QueueFileName(file.fileName());
+        window->Form().SpdBtnOpen->click();
+        EXPECT_EQ(gFileLoaded, 1);
+        EXPECT_FALSE(prompts.Texts().contains("The file holds no data!"));
+        EXPECT_EQ(*c.Byte, 0x12);
+    }
+}
+
 // ---- On the line: a load without data programs nothing -----------------------------------------
 
 class EmptyLoadOnTheLine : public ChipWindowRig {
@@ -711,12 +749,16 @@ protected:
         Choose("NRF24LE1-F16xx (Flash)");  // 16 KB
         ASSERT_EQ(gChipSelected, 1);
     }
-    void Load(const QByteArray &hexText) {
-        QFile f(appDir.filePath(QStringLiteral("line.hex")));
+    // Writes `text` into the program folder as `name`; its path is queued for the next open dialog.
+    void QueueFile(const QString &name, const QByteArray &text) {
+        QFile f(appDir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(hexText);
+        f.write(text);
         f.close();
         prompts.QueueFileName(f.fileName());
+    }
+    void Load(const QByteArray &text, const QString &name = QStringLiteral("line.hex")) {
+        QueueFile(name, text);
         window->Form().SpdBtnOpen->click();
     }
 
@@ -744,6 +786,106 @@ TEST_F(EmptyLoadOnTheLine, ProgramAfterAnEmptyLoadWritesTheEarlierFile) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(ChannelMessages(log, 0).contains("Main Flash Programming Success!"));
     EXPECT_EQ(Box(0).Read(boxsim::TArea::Flash, 0x10, 4), (TBytes{0x12, 0x34, 0x56, 0xFF}));
+}
+
+// A one-time programmable part passes over what lies outside its flash and NVM windows without a
+// word; a file that holds nothing else has nothing to program, however its records read.
+TEST_F(EmptyLoadOnTheLine, OtpPartsProgramNothingFromAFileWithNoDataInTheirWindows) {
+    const char *chips[] = {"NRF24LE1-Oxxxx (OTP)", "NRF24LU1P-OTP", "NRF31562xx_OTP", "nRF31512X-OTP"};
+    const struct {
+        const char *Name;
+        QByteArray Text;
+    } files[] = {
+        // Above the flash and every NVM area, and in the second 128 KB.
+        {"outside.hex", QByteArray::fromStdString(HexRecord(0x9000, 0, {1, 2, 3}) + "\n" +
+                                                  HexRecord(0x0000, 4, {0x00, 0x02}) + "\n" +
+                                                  HexRecord(0x0010, 0, {4}) + "\n:00000001FF\n")},
+        {"outside.s19",
+         "S1069000010203"
+         "63\nS9030000FC\n"},
+        {"no-bytes.s19", "S1030000FC\n"},
+    };
+    prompts.WatchLog(log);
+    for (const char *chip : chips) {
+        Choose(chip);
+        for (const auto &f : files) {
+            SCOPED_TRACE(testing::Message() << chip << ", " << f.Name);
+            const auto image = std::make_unique<std::array<std::uint8_t, kImageBufSize>>(gImageBuf);
+            Load(f.Text, QString::fromLatin1(f.Name));
+            ASSERT_FALSE(prompts.Texts().isEmpty());
+            EXPECT_EQ(prompts.Texts().back(), "The file holds no data!");
+            EXPECT_TRUE(prompts.Recorded().back().LastLogLine.endsWith(" The file holds no data!"));
+            EXPECT_EQ(gFileLoaded, 0);
+            EXPECT_TRUE(gImageBuf == *image);
+            window->Form().Programming1->trigger();
+            EXPECT_EQ(prompts.Texts().back(), "Please load object file!");
+            EXPECT_EQ(gChannelBusy[0], 0);
+        }
+    }
+    ASSERT_TRUE(SyncWithBox(0));
+    EXPECT_EQ(Box(0).ReceivedCount(), 0u);
+}
+
+// ---- NRF24LE1: the data memory the operator loaded -------------------------------------------
+
+class Nrf24le1NvmOnTheLine : public EmptyLoadOnTheLine {
+protected:
+    void LoadMore(const QByteArray &text, const QString &name) {
+        QueueFile(name, text);
+        window->Form().SpeedButtonLM->click();
+    }
+    // "Load NVM Data" with a file of 1024 bytes of `value`.
+    void LoadNvmData(std::uint8_t value) {
+        QueueFile(QStringLiteral("data.bin"), QByteArray(1024, static_cast<char>(value)));
+        window->Form().LoadNVMData1->trigger();
+    }
+    // Program, then what the box holds in its NVM area.
+    std::vector<std::uint8_t> ProgramAndReadNvm() {
+        Box(0).Write(boxsim::TArea::Nvm, 0, std::vector<std::uint8_t>(1024, 0x00));
+        window->Form().Programming1->trigger();
+        EXPECT_TRUE(WaitIdle());
+        return Box(0).Read(boxsim::TArea::Nvm, 0, 1024);
+    }
+    static bool NvmAreaHolds(std::uint8_t value) {
+        return std::all_of(gImageBuf.begin() + 0x4400, gImageBuf.begin() + 0x4800,
+                           [value](std::uint8_t b) { return b == value; });
+    }
+};
+
+// No object file addresses the data memory, so a Load More leaves the NVM data loaded with "Load
+// NVM Data" where it is, "Write NVM Data" ticked, and Program writes it.
+TEST_F(Nrf24le1NvmOnTheLine, LoadMoreKeepsTheNvmDataLoadedForIt) {
+    for (const char *chip : {"NRF24LE1-F16xx (Flash)", "NRF24LE1-Oxxxx (OTP)"}) {
+        SCOPED_TRACE(chip);
+        Choose(chip);
+        Load(QByteArray::fromStdString(HexRecord(0x0010, 0, {0x12, 0x34}) + "\n:00000001FF\n"));
+        ASSERT_EQ(gFileLoaded, 1);
+        LoadNvmData(0x3C);
+        ASSERT_TRUE(NvmAreaHolds(0x3C));
+        ASSERT_TRUE(window->Form().CheckBoxNVM->isChecked());
+
+        LoadMore(QByteArray::fromStdString(HexRecord(0x0100, 0, {0x56}) + "\n:00000001FF\n"),
+                 QStringLiteral("more.hex"));
+        EXPECT_EQ(gImageBuf[0x100], 0x56);
+        EXPECT_TRUE(NvmAreaHolds(0x3C));
+        EXPECT_TRUE(window->Form().CheckBoxNVM->isChecked());
+        EXPECT_EQ(ProgramAndReadNvm(), std::vector<std::uint8_t>(1024, 0x3C));
+        EXPECT_EQ(Box(0).Read(boxsim::TArea::Flash, 0x10, 2), (TBytes{0x12, 0x34}));
+    }
+}
+
+// The OTP part's file may carry its NVM data itself (its NVM window): the load keeps it.
+TEST_F(Nrf24le1NvmOnTheLine, OtpFileKeepsTheNvmDataItCarries) {
+    Choose("NRF24LE1-Oxxxx (OTP)");
+    Load(QByteArray::fromStdString(HexRecord(0x0010, 0, {0x12}) + "\n" + HexRecord(0x4400, 0, {0xA1, 0xA2}) +
+                                   "\n:00000001FF\n"));
+    ASSERT_EQ(gFileLoaded, 1);
+    EXPECT_EQ(gImageBuf[0x4400], 0xA1);
+    EXPECT_EQ(gImageBuf[0x4401], 0xA2);
+    EXPECT_TRUE(window->Form().CheckBoxNVM->isChecked());
+    std::vector<std::uint8_t> nvm(1024, 0xFF);
+    nvm[0] = 0xA1, nvm[1] = 0xA2;
+    EXPECT_EQ(ProgramAndReadNvm(), nvm);
 }
 
 }  // namespace

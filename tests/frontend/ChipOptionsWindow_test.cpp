@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QToolButton>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/CmdPackets.h"
@@ -122,6 +126,43 @@ TEST_F(ChipOptionsWindow, HiddenOptionBoxesAreNotSentForTheNextChip) {
         EXPECT_EQ(gControlFlags & 0x60, c.controlFlags);
         EXPECT_EQ(MakeSettingsBlock()[16] & 0x60, c.controlFlags);
         EXPECT_EQ(f.ChkBoxBLDrv->isChecked(), (c.controlFlags & 0x40) != 0);
+    }
+}
+
+// After a '$' part whose layout greys the interface voltage, every '#' part lets the operator
+// choose it again, and the choice is what the next command sends (settings byte 16, bits 2-3).
+TEST_F(ChipOptionsWindow, TiPartsLetTheVoltageBeChosenAfterAPartThatGreysIt) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"NRF24LE1-F16xx (Flash)", "CC2530F256"}, {"NRF24LE1-Oxxxx (OTP)", "CC2640R2Fxxx"},
+        {"nRF5001", "CC2340R52E0RGER"},           {"NRF24LE1-F16xx (Flash)", "CC8520xxx"},
+        {"NRF24LE1-Oxxxx (OTP)", "PAR2801xx"},    {"nRF5001", "MXD6210xx"},
+        {"NRF24LE1-F16xx (Flash)", "MXD2657xx"},
+    };
+    const TMainVQX4Form &f = window->Form();
+    for (const auto &[before, after] : cases) {
+        SCOPED_TRACE(std::string(before) + " then " + after);
+        Choose(before);
+        ASSERT_FALSE(f.RadioGpVolt->isEnabled());
+        Choose(after);
+        EXPECT_TRUE(f.RadioGpVolt->isEnabled());
+        if (!f.RadioGpVolt->isVisibleTo(window.get())) continue;  // the CCFG layouts hide it
+        f.RadioGpVoltGroup->button(1)->click();                   // "1.8V"
+        EXPECT_EQ(f.RadioGpVoltGroup->checkedId(), 1);
+        WriteUicr();
+        EXPECT_EQ((MakeSettingsBlock()[16] >> 2) & 3, 1);
+    }
+}
+
+// An MXD part that keeps its S/N in OTP shows its protection box with the form's caption, whatever
+// the chip before called it.
+TEST_F(ChipOptionsWindow, MxdProtectionBoxShowsTheFormsCaption) {
+    const TMainVQX4Form &f = window->Form();
+    for (const char *before : {"CC2640R2Fxxx", "CC2530F256", "NRF24LE1-F16xx (Flash)", "NRF5340QKAA"}) {
+        SCOPED_TRACE(before);
+        Choose(before);
+        Choose("MXD2657xx");
+        EXPECT_TRUE(f.ChkBoxLockBug->isVisibleTo(window.get()));
+        EXPECT_EQ(f.ChkBoxLockBug->text(), "Protect all code.");
     }
 }
 

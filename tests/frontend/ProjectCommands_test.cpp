@@ -26,8 +26,10 @@
 #include <vector>
 
 #include "chip/HdlPrjRdWtRT.h"
+#include "link/BufferAccess.h"
 #include "link/CmdPackets.h"
 #include "link/DefinVQX4.h"
+#include "tests/common/IntelHexRecord.h"
 #include "tests/common/ScriptedPrompts.h"
 #include "tests/frontend/ChipWindowFixture.h"
 
@@ -572,6 +574,160 @@ TEST_F(ProjectNvmOnTheLine, AnEarlierFilesNvmDataIsNotProgrammedUnderTheProjects
     EXPECT_TRUE(Box(0).Commands().back() == kWriteNvm);
     EXPECT_EQ(Box(0).Read(boxsim::TArea::Flash, 0x10, 3), (std::vector<std::uint8_t>{0x12, 0x34, 0xFF}));
     EXPECT_EQ(Box(0).Read(boxsim::TArea::Nvm, 0, 1024), std::vector<std::uint8_t>(1024, 0xFF));
+}
+
+// ---- On the line: projects written elsewhere, and the nRF5340's protection ----------------------
+
+// A project file's layout, from its size: the flash size in KB fixes where each part stands.
+int ProjectFileKB(const QByteArray &f) { return static_cast<int>((f.size() - 7802) / 1025); }
+int OptionTagAt(const QByteArray &f) { return 3435 + 1025 * ProjectFileKB(f); }
+// The stored sum stands before the 256 trailing random bytes.
+void ResumProject(QByteArray &f) {
+    const auto sumAt = static_cast<int>(f.size() - 260);
+    std::uint32_t sum = 0;
+    for (int i = 0; i < sumAt; ++i) sum += static_cast<std::uint8_t>(f[i]);
+    PutLe32(reinterpret_cast<std::uint8_t *>(f.data()) + sumAt, sum);
+}
+
+class ProjectOnTheLine : public ChipWindowRig {
+protected:
+    void SetUp() override {
+        ChipWindowRig::SetUp();
+        ReadyChannels(1);
+    }
+    void LoadHex(const std::vector<std::string> &records) {
+        QFile f(appDir.filePath(QStringLiteral("app.hex")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const std::string &r : records) f.write(QByteArray::fromStdString(r + "\n"));
+        f.write(":00000001FF\n");
+        f.close();
+        prompts.QueueFileName(f.fileName());
+        window->Form().SpdBtnOpen->click();
+        ASSERT_EQ(gFileLoaded, 1);
+    }
+    void Save() {
+        prompts.QueueFileName(path);
+        window->SavetoTorvelProject1Click();
+    }
+    QByteArray ReadProject() {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    void WriteProject(const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    void Open() {
+        prompts.QueueFileName(path);
+        window->LoadfromTorvelProject1Click();
+        ASSERT_EQ(prompts.Texts().back(), "Project File Open Success!");
+    }
+    void Download() {
+        window->Form().Download1->trigger();
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_TRUE(ChannelMessages(log, 0).contains("Download Success!"));
+    }
+    int LogCount(const QString &text) const { return static_cast<int>(log.Lines().filter(text).size()); }
+
+    TScriptedPrompts prompts;
+    const QString path = appDir.filePath("line.TQP");
+};
+
+// A project whose option area holds fewer than 4096 bytes (as another writer may leave it): the
+// bytes behind them open erased, not as the file loaded before left them, and are sent so.
+TEST_F(ProjectOnTheLine, ShortOptionAreaSendsTheRestErased) {
+    Choose("NRF52832-QFAA");
+    LoadHex({HexRecord(0x0000, 0, {1, 2, 3, 4})});
+    Save();
+    QByteArray f = ReadProject();
+    const int tag = OptionTagAt(f);
+    constexpr int kCount = 0x80;
+    f[tag + 4] = static_cast<char>(kCount), f[tag + 5] = 0;
+    f.remove(tag + 7 + kCount, 4096 + 4 - kCount);  // the section: R, the bytes, a fresh R per KB
+    ResumProject(f);
+    WriteProject(f);
+
+    LoadHex({HexRecord(0x0000, 0, {9}), HexRecord(0x0000, 4, {0x10, 0x00}),
+             HexRecord(0x1080, 0, std::vector<std::uint8_t>(16, 0x22))});
+    ASSERT_EQ(gConfigBuf[0x80], 0x22);
+    Open();
+    EXPECT_TRUE(std::all_of(gConfigBuf.begin() + kCount, gConfigBuf.begin() + 0x200,
+                            [](auto b) { return b == 0xFF; }));
+    Download();
+    EXPECT_EQ(Box(0).Read(boxsim::TArea::StoredOption, kCount, 16), std::vector<std::uint8_t>(16, 0xFF));
+}
+
+// NVM flags in the file of a part without NVM: cleared with one line, and the download sends the
+// UICR block rather than the first 4 KB of flash as NVM data. Also for a part whose name the file
+// cuts to 20 characters, which then names no catalogue entry.
+TEST_F(ProjectOnTheLine, NvmFlagsOfAPartWithoutNvmAreClearedAndTheUicrIsSent) {
+    const QString cleared = QStringLiteral("The chip has no NVM area: the project's NVM flags are cleared.");
+    for (const char *chip : {"NRF52810-QFAA", "NRF52820-xxAA-D Version"}) {
+        SCOPED_TRACE(chip);
+        Choose(chip);
+        LoadHex({HexRecord(0x0000, 0, {0x5A, 0x5B}), HexRecord(0x0000, 4, {0x10, 0x00}),
+                 HexRecord(0x1080, 0, {0x77})});
+        Save();
+        Open();  // as saved: no NVM flags, nothing to clear
+        EXPECT_EQ(LogCount(cleared), 0);
+        QByteArray f = ReadProject();
+        f[256] = static_cast<char>(f[256] | 0x82);  // "write NVM" and "has NVM"
+        ResumProject(f);
+        WriteProject(f);
+
+        Open();
+        EXPECT_EQ(LogCount(cleared), 1);
+        log.Clear();
+        EXPECT_EQ(gChipHasNvm, 0);
+        EXPECT_FALSE(window->Form().CheckBoxNVM->isChecked());
+        Download();
+        const QStringList messages = ChannelMessages(log, 0);
+        EXPECT_TRUE(messages.contains("Download UICR/OTP Data......"));
+        EXPECT_FALSE(messages.contains("Download NVM Data......"));
+        EXPECT_EQ(Box(0).Read(boxsim::TArea::StoredOption, 0, 4096), ConfigBytes(4096));
+        EXPECT_EQ(Box(0).Read(boxsim::TArea::StoredOption, 0x80, 1), std::vector<std::uint8_t>{0x77});
+    }
+}
+
+// Both cores protected when saved: the reopened project ticks both boxes and sends both cores'
+// protection again (the app core's word in the option block, the network core's in its check
+// values), as the download before the save did.
+TEST_F(ProjectOnTheLine, Nrf5340ProjectKeepsBothCoresProtected) {
+    const TMainVQX4Form &form = window->Form();
+    Choose("NRF5340QKAA");
+    LoadHex({HexRecord(0x0000, 0, {0x11, 0x22})});
+    form.ChkBoxLockBug->setChecked(true);
+    form.ChkBoxLockPag->setChecked(true);
+    Download();
+    const std::vector<std::uint8_t> shut(4, 0x00);
+    ASSERT_EQ(Box(0).Read(boxsim::TArea::StoredOption, 0, 4), shut);
+    const std::vector<std::uint8_t> netChecks = Box(0).Read(boxsim::TArea::ProjectBlock, 48, 4);
+    Save();
+
+    Choose("NRF52832-QFAA");  // another chip in between, its boxes open
+    form.ChkBoxLockBug->setChecked(false);
+    Open();
+    EXPECT_EQ(gChipName, "NRF5340QKAA");
+    EXPECT_TRUE(form.ChkBoxLockBug->isChecked());
+    EXPECT_TRUE(form.ChkBoxLockPag->isChecked());
+    EXPECT_TRUE(Nrf53CoreProtected(TNrf53Core::App));
+    EXPECT_TRUE(Nrf53CoreProtected(TNrf53Core::Net));
+    Box(0).ClearReceived();
+    Download();
+    EXPECT_EQ(Box(0).Read(boxsim::TArea::StoredOption, 0, 4), shut);
+    EXPECT_EQ(Box(0).Read(boxsim::TArea::ProjectBlock, 48, 4), netChecks);
+
+    // Saved open, both stay open.
+    form.ChkBoxLockBug->setChecked(false);
+    form.ChkBoxLockPag->setChecked(false);
+    Save();
+    Open();
+    EXPECT_FALSE(form.ChkBoxLockBug->isChecked());
+    EXPECT_FALSE(form.ChkBoxLockPag->isChecked());
+    EXPECT_FALSE(Nrf53CoreProtected(TNrf53Core::App));
+    EXPECT_FALSE(Nrf53CoreProtected(TNrf53Core::Net));
 }
 
 }  // namespace
