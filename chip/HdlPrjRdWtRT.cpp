@@ -14,6 +14,7 @@
 #include "link/ProjectBlock.h"
 #include "link/Prompts.h"
 #include "link/RandomSource.h"
+#include "link/TextFormat.h"
 
 namespace quenby {
 namespace {
@@ -448,7 +449,7 @@ bool SaveProjectFile(const QString &fileName, std::uint8_t family) {
         ShowMessage(QString::fromLatin1(kTxtWriteError));
         return false;
     }
-    const QString text = QString::fromLatin1(kTxtCreated) + fileName;
+    const QString text = QString::fromLatin1(kTxtCreated) + OutsideText(fileName);
     ShowMessage(text);
     LogLine(text);
     return true;

@@ -74,7 +74,7 @@ void TDeviceSearch80::Start(IDeviceSearchWindow &window) {
 
 void TDeviceSearch80::OpenPort(int index) {
     if (const std::optional<QString> failure = OpenSearchChannel(index, ports_[index], *window_)) {
-        failures_.append(ports_[index] + QStringLiteral(": ") + *failure);
+        failures_.append(OpenFailureLine(ports_[index], *failure));
     }
     Schedule([this, index] { QueryPort(index); });
 }

@@ -215,7 +215,7 @@ void ResetFlashRange() {
 
 void TChipLoading::MCUNameEditChange(const QString &chipName) {
     gSettingsMode = 0;
-    LogLine(FormatText(kTxtChipSelected, chipName));
+    LogLine(FormatText(kTxtChipSelected, OutsideText(chipName)));
     gChipName = chipName;
     gChipSelected = 1;
     gFileLoaded = 0;  // a new chip needs a new file
@@ -304,7 +304,7 @@ bool TChipLoading::RunLoader(const TLoaderChoice &choice, const QString &fileNam
 }
 
 bool TChipLoading::LoadObjectFile(const QString &fileName) {
-    LogLine(FormatText(kTxtLoadFile, fileName));
+    LogLine(FormatText(kTxtLoadFile, OutsideText(fileName)));
     ResetFlashRange();
     const TLoaderChoice choice = ChooseLoader(gChipFamily, gChipSeries, gChipSubType, ObjectFileExtension(fileName));
     TStoredData stored;

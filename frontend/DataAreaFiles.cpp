@@ -171,7 +171,9 @@ std::uint32_t RawOptionAreaLimit() {
 }
 
 void TDataAreaFiles::AddLoadLine(const char *pattern, const QString &fileName) {
-    if (gLogMemo) gLogMemo->AddLine(FormatText(pattern, fileName) + DateText(now_) + u',' + TimeText(now_));
+    if (gLogMemo)
+        gLogMemo->AddLine(FormatText(pattern, OutsideText(fileName)) + DateText(now_) + u',' +
+                          TimeText(now_));
 }
 
 void TDataAreaFiles::FileSaveBtnClick() {

@@ -31,7 +31,7 @@ void ResetSearchChannel(int channel) {
 
 std::optional<QString> OpenSearchChannel(int channel, const QString &port, IDeviceSearchWindow &window) {
     window.SetInfoPanelCaption(QString::fromLatin1(kSearchingCaption));
-    LogLine(FormatText(kCheckingDeviceText, channel + 1, port));
+    LogLine(FormatText(kCheckingDeviceText, channel + 1, OutsideText(port)));
     return OpenChannelPort(channel, port);
 }
 
@@ -53,6 +53,10 @@ std::optional<QString> OpenChannelPort(int channel, const QString &port) {
         return error.Message();
     }
     return std::nullopt;
+}
+
+QString OpenFailureLine(const QString &port, const QString &failure) {
+    return OutsideText(port) + QStringLiteral(": ") + failure;
 }
 
 void ShowOpenFailures(QStringList failures) {
@@ -91,7 +95,7 @@ void FindDevice(IDeviceSearchWindow &window, const TSearchWait &wait) {
     for (int channel = 0; channel < ports; ++channel) {
         const QString port = combo.Item(channel);
         if (const std::optional<QString> failure = ReopenSearchChannel(channel, port, window)) {
-            failures.append(port + QStringLiteral(": ") + *failure);
+            failures.append(OpenFailureLine(port, *failure));
         }
     }
     wait(kSearchSettleWait);

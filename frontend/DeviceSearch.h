@@ -46,6 +46,8 @@ void SleepBlocking(std::chrono::milliseconds duration);
 // Names `port` on channel `channel`'s serial component and opens it. Returns the open failure's
 // message (also logged on the channel), or nothing when the port opened or there is no component.
 std::optional<QString> OpenChannelPort(int channel, const QString &port);
+// The line of the message below that names `port` and why it would not open.
+QString OpenFailureLine(const QString &port, const QString &failure);
 // Shows the one message that lists the ports that would not open ("port: reason" lines); nothing
 // when `failures` is empty.
 void ShowOpenFailures(QStringList failures);

@@ -24,12 +24,18 @@ IFrontEdition *gInstalledFrontEdition = nullptr;
 const TFrontTexts &TFrontEdition::Texts() const { return kCurrentTexts; }
 
 // The first search waits for the start-up timer's first tick, and a project named on the command
-// line is downloaded once the box on every listed port that opened has answered.
+// line is downloaded once the box on every listed port that opened has answered. Such a start is
+// a station's, with nobody to close a missing firmware file's message, so the command line is
+// read first.
 void TFrontEdition::StartUpTail(IStartUpView &view, const TStartUpContext &context) {
     view.SetEnSncCaption(QString::fromLatin1(kEnSncCaption));
-    CheckFirmwareFile();
-    ListChannels(view);
     ParseCommandLine(context.Arguments);
+    if (gCmdLineMode != 0) {
+        view.RunUnattended(CheckFirmwareFile);
+    } else {
+        CheckFirmwareFile();
+    }
+    ListChannels(view);
     gFirstSearch = 1;
     view.StartTimer2();
 }

@@ -194,12 +194,18 @@ void TProgrammerVQx::Timer1Timer() { Timer1Tick(); }
 
 void TProgrammerVQx::Timer2Timer() {
     TStartupTickHooks hooks;
-    hooks.FindDevice = [this] { BitBtnFindCOMClick(); };
+    hooks.FindDevice = [this] {
+        // A station's search names the ports that would not open in a box the download does not
+        // wait for.
+        if (gCmdLineMode != 0) return RunUnattended([this] { BitBtnFindCOMClick(); });
+        BitBtnFindCOMClick();
+    };
     hooks.StopTimer = [this] {
         if (form_.Timer2) form_.Timer2->stop();
     };
     hooks.OpenProject = [this](const QString &path) { return OpenCmdLineProject(path); };
     hooks.StartChannelDownload = [this](int channel) { StartChannelDownload(channel); };
+    hooks.Closing = [this] { return closed_; };
     Timer2Tick(hooks);
 }
 
@@ -271,7 +277,8 @@ void TProgrammerVQx::ListPorts() {
 }
 
 void TProgrammerVQx::StartTimer2() {
-    if (form_.Timer2) form_.Timer2->start();
+    // A start-up message closed by a shut-down signal lets the start-up go on after the close.
+    if (form_.Timer2 && !closed_) form_.Timer2->start();
 }
 
 void TProgrammerVQx::ShowGridRows(TDataGrid grid, const THexGrid &rows) {

@@ -265,6 +265,9 @@ private:
     TProjectHooks ProjectHooks();
     // The command-line project: its messages do not wait for the operator.
     bool OpenCmdLineProject(const QString &fileName);
+    // Shows each plain message in a box over the window that does not wait to be closed (a
+    // station has nobody to close it).
+    TUnattendedPrompts::TNotify NoticeBoxes();
 
     // Firmware upgrade
 public slots:
@@ -310,7 +313,10 @@ private:
     void ListPorts() override;
     void StartTimer2() override;
     void ApplyRunTimeCaptions() override;
-    void FindDevice() override { BitBtnFindCOMClick(); }
+    void FindDevice() override {
+        if (!closed_) BitBtnFindCOMClick();
+    }
+    void RunUnattended(const std::function<void()> &step) override;
     // Device search.
     IPortCombo &PortCombo() override { return *combo_; }
     void SetInfoPanelCaption(const QString &caption) override { ShowInfoPanel(caption); }

@@ -50,15 +50,24 @@ bool TProgrammerVQx::OpenProjectFile(const QString &fileName) {
     return quenby::OpenProjectFile(fileName, ProjectHooks());
 }
 
-bool TProgrammerVQx::OpenCmdLineProject(const QString &fileName) {
-    const TUnattendedPrompts prompts([this](TPromptKind kind, const QString &text) {
+TUnattendedPrompts::TNotify TProgrammerVQx::NoticeBoxes() {
+    return [this](TPromptKind kind, const QString &text) {
         const auto icon = kind == TPromptKind::Information ? QMessageBox::Information : QMessageBox::Warning;
         auto *box = new QMessageBox(icon, MessageBoxCaption(QString()), text, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
         box->show();
-    });
+    };
+}
+
+bool TProgrammerVQx::OpenCmdLineProject(const QString &fileName) {
+    const TUnattendedPrompts prompts(NoticeBoxes());
     return OpenProjectFile(fileName);
+}
+
+void TProgrammerVQx::RunUnattended(const std::function<void()> &step) {
+    const TUnattendedPrompts prompts(NoticeBoxes());
+    step();
 }
 
 namespace {

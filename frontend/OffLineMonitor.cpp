@@ -57,7 +57,7 @@ void StartOffLineMonitor(IOffLineMonitorWindow &window, const TSearchWait &wait)
     for (int channel = 0; channel < ports; ++channel) {
         const QString port = combo.Item(channel);
         if (const std::optional<QString> failure = OpenChannel(channel, port)) {
-            failures.append(port + QStringLiteral(": ") + *failure);
+            failures.append(OpenFailureLine(port, *failure));
         }
     }
     wait(kMonitorSettleWait);

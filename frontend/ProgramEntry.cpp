@@ -28,7 +28,12 @@ int RunProgram(QApplication &app) {
     programmerVQx.SetConfigSNForm(&configSNForm);
     TQtPrompts prompts(&programmerVQx);
     SetPrompts(&prompts);
-    TSignalClose signalClose([&programmerVQx] { programmerVQx.SpdBtnExitClick(); });
+    TSignalClose signalClose([&programmerVQx] {
+        programmerVQx.SpdBtnExitClick();
+        // The signal ends the program whatever is still open: every event loop a box or dialog
+        // still runs returns, and no window left shown keeps the program going.
+        QCoreApplication::exit(0);
+    });
     programmerVQx.AttachChipForm(chipSeltForm);
 
     const QScreen *screen = QGuiApplication::primaryScreen();

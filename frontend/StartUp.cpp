@@ -53,7 +53,8 @@ void ParseCommandLine(const QStringList &arguments) {
 }
 
 QString FirmwareMissingMessage() {
-    return FrontEdition().FirmwareMissingBoxText(gAppDir + QString::fromLatin1(kFirmwareFileName));
+    return FrontEdition().FirmwareMissingBoxText(
+        OutsideText(gAppDir + QString::fromLatin1(kFirmwareFileName)));
 }
 
 void CheckFirmwareFile() {
@@ -63,7 +64,7 @@ void CheckFirmwareFile() {
         LoadFirmwareFileGen1(name);
         return;
     }
-    LogLine(FrontEdition().FirmwareMissingLogText(name));
+    LogLine(FrontEdition().FirmwareMissingLogText(OutsideText(name)));
     ShowMessage(FirmwareMissingMessage());
 }
 

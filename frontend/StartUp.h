@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "link/EngineHooks.h"
 
@@ -48,6 +49,8 @@ public:
     virtual void ApplyRunTimeCaptions() {}
     // Runs Find Device.
     virtual void FindDevice() {}
+    // Runs `step` with its plain messages shown in boxes that do not wait to be closed.
+    virtual void RunUnattended(const std::function<void()> &step) { step(); }
 };
 
 struct TStartUpContext {

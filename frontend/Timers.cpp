@@ -40,16 +40,18 @@ int BoxesToWaitFor() {
     return count;
 }
 
+bool Closing(const TStartupTickHooks &hooks) { return hooks.Closing && hooks.Closing(); }
+
 void DownloadCmdLineProject(const TStartupTickHooks &hooks) {
     if (!QFileInfo(gCmdLineProject).isFile()) {
-        const QString msg = FormatText(kCmdLineProjectMissingFormat, gCmdLineProject);
+        const QString msg = FormatText(kCmdLineProjectMissingFormat, OutsideText(gCmdLineProject));
         LogLine(msg);
         ShowMessage(msg);
         return;
     }
     // A project that did not load would send whatever the buffers hold to every box.
     if (!hooks.OpenProject || !hooks.OpenProject(gCmdLineProject)) return;
-    if (!hooks.StartChannelDownload) return;
+    if (!hooks.StartChannelDownload || Closing(hooks)) return;
     for (int ch = 0; ch < gChannelCount && ch < kChannelCountMax; ++ch) {
         if (gChannelPresent[ch] != 1 || gChannelBusy[ch] != 0) continue;
         gRxAccumLen[ch] = 0;
@@ -66,11 +68,13 @@ void Timer1Tick() {
 }
 
 void Timer2Tick(const TStartupTickHooks &hooks) {
+    if (Closing(hooks)) return;
     if (gFirstSearch != 0) {
         gFirstSearch = 0;
         if (hooks.FindDevice) hooks.FindDevice();
     }
-    if (gFoundCount < BoxesToWaitFor()) return;
+    // The ports are closed by now, so nothing would be left to wait for.
+    if (Closing(hooks) || gFoundCount < BoxesToWaitFor()) return;
     // Stopped first: opening the project may show a message box whose loop keeps the timer going.
     if (hooks.StopTimer) hooks.StopTimer();
     if (gCmdLineMode != 0) DownloadCmdLineProject(hooks);

@@ -28,12 +28,16 @@ struct TStartupTickHooks {
     std::function<bool(const QString &path)> OpenProject;
     // Starts Download on one channel.
     std::function<void(int channel)> StartChannelDownload;
+    // True once the window has begun to close (a step of the tick may have waited on a message
+    // while a shut-down signal arrived): from then on the tick starts nothing.
+    std::function<bool()> Closing;
 };
 
 // One 100 ms start-up tick. The first tick runs the search; once a box has answered on every
 // listed port that opened (one that did not open is not waited for) the timer is stopped and, in
 // command-line mode, the project is opened and downloaded to every present idle channel. A
-// project that fails to open starts no download. Unset hooks are skipped.
+// project that fails to open starts no download. Once the window is closing the tick starts no
+// search, no project open and no download. Unset hooks are skipped.
 void Timer2Tick(const TStartupTickHooks &hooks);
 
 }  // namespace quenby

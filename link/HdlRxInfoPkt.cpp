@@ -209,7 +209,7 @@ void HandleDataInfoPacket(std::uint16_t len, int channel) {
     const auto *data = reinterpret_cast<const char *>(&buf[kDataInfoHeader]);
     if (buf[1] == kDataInfoSerialText) {
         LogChannelLine(QStringLiteral("Read Out Current Programmed SN Code Is : ") +
-                           QString::fromLatin1(data, static_cast<qsizetype>(n)),
+                           OutsideText(QString::fromLatin1(data, static_cast<qsizetype>(n))),
                        channel);
     } else if (buf[1] == kDataInfoChipUid) {
         QString text = QStringLiteral("Read Out Chip UID :");

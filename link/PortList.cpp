@@ -70,7 +70,7 @@ void ReadTotalLine(const QString &line, int lineNumber) {
     bool ok = false;
     const int total = ValueAfterEquals(line, value) ? value.trimmed().toInt(&ok, 10) : 0;
     if (!ok) {
-        LogLine(FormatText(kBadTotalText, lineNumber, line));
+        LogLine(FormatText(kBadTotalText, lineNumber, OutsideText(line)));
         return;
     }
     // The item count replaces it at the end of the file.
@@ -80,14 +80,14 @@ void ReadTotalLine(const QString &line, int lineNumber) {
 void ReadChannelLine(const QString &line, int lineNumber, IPortCombo &combo) {
     const int number = ChannelNumberOf(line);
     if (number < 1 || number > kChannelCountMax) {
-        LogLine(FormatText(kBadChannelText, lineNumber, line));
+        LogLine(FormatText(kBadChannelText, lineNumber, OutsideText(line)));
         return;
     }
     // The name runs from the first C of the upper-cased line, so a tty name such as ttyUSB0
     // leaves nothing: an empty item would only be a port that never opens.
     const qsizetype c = line.indexOf(u'C');
     if (c < 0) {
-        LogLine(FormatText(kNoPortNameText, lineNumber, line));
+        LogLine(FormatText(kNoPortNameText, lineNumber, OutsideText(line)));
         return;
     }
     const QString port = line.mid(c);
@@ -143,9 +143,9 @@ void ReadPortConfigIni(const QString &fileName, IPortCombo &combo) {
     if (file.open(QIODevice::ReadOnly)) {
         TLineReader reader(file);
         ReadConnectionSection(reader, combo);
-        if (reader.Failed()) LogLine(FormatText(kReadErrorText, fileName, file.errorString()));
+        if (reader.Failed()) LogLine(FormatText(kReadErrorText, OutsideText(fileName), file.errorString()));
     } else {
-        LogLine(FormatText(kReadErrorText, fileName, file.errorString()));
+        LogLine(FormatText(kReadErrorText, OutsideText(fileName), file.errorString()));
     }
     if (combo.Count() > 0) {
         gChannelCount = CountOf(combo.Count());

@@ -47,7 +47,7 @@ void RegisterBox(const QString &boxText, int channel) {
     EngineWindow().EnableGauge(channel);
     const QString extra = Edition().IdentExtraPrefix() + IdentExtraText(channel);
     EngineWindow().ShowInfoPanel(boxText + extra);
-    LogChannelLine(FormatText(kFoundDeviceFormat, boxText, extra), channel);
+    LogChannelLine(FormatText(kFoundDeviceFormat, OutsideText(boxText), extra), channel);
 }
 
 void DispatchPacket(std::uint16_t len, int channel) {

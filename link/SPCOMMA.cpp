@@ -76,7 +76,7 @@ constexpr const char *kCommsErrorTexts[] = {
 
 ECommsError CommsError(TCommsFault fault, const QString &commName) {
     const char *text = kCommsErrorTexts[static_cast<std::size_t>(fault)];
-    if (fault == TCommsFault::OpenFailed) return ECommsError(FormatText(text, commName));
+    if (fault == TCommsFault::OpenFailed) return ECommsError(FormatText(text, OutsideText(commName)));
     return ECommsError(QString::fromLatin1(text));
 }
 

@@ -39,6 +39,13 @@ QString Format(bool upperHex, const char *pattern, ...) {
 
 }  // namespace format_detail
 
+QString OutsideText(const QString &text) {
+    if (text.size() <= kOutsideTextShown) return text;
+    qsizetype shown = kOutsideTextShown;
+    if (text.at(shown - 1).isHighSurrogate()) --shown;
+    return text.first(shown) + QStringLiteral("...");
+}
+
 QString DateText(const QDateTime &when) { return when.toString(QStringLiteral("yyyy/MM/dd")); }
 
 QString TimeText(const QDateTime &when) { return when.toString(QStringLiteral("HH:mm:ss")); }

@@ -52,6 +52,13 @@ QString FormatTextLower(const char *pattern, const A &...args) {
     return format_detail::Call(false, pattern, format_detail::Hold(args)...);
 }
 
+// How many characters of a text from outside (a port list line, a file name, a box's text) a log
+// line shows; a longer one would keep the window busy laying it out.
+inline constexpr qsizetype kOutsideTextShown = 1024;
+// `text` as a log line or message shows it: whole up to kOutsideTextShown characters, else its
+// first kOutsideTextShown characters (one fewer where a character pair would be cut) and "...".
+QString OutsideText(const QString &text);
+
 // "yyyy/MM/dd" of the given moment.
 QString DateText(const QDateTime &when);
 // "HH:mm:ss" of the given moment.

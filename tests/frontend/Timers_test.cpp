@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <array>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "link/LogLines.h"
@@ -278,6 +279,47 @@ TEST_F(Timer2Test, MissingProjectIsLoggedAndShownOnce) {
     EXPECT_EQ(prompts.Recorded().front().Kind, TPromptKind::Information);
     EXPECT_EQ(prompts.Recorded().front().Text, msg);
 }
+
+// A shut-down signal may arrive while a step of the tick waits on a message; once the window is
+// closing the tick starts nothing more: no search, no project open, no download.
+struct TClosingCase {
+    const char *Name;
+    const char *ClosesDuring;  // the hook during which the close begins; "" for before the tick
+    QStringList Events;        // "open" stands for the project's open
+};
+void PrintTo(const TClosingCase &c, std::ostream *os) { *os << c.Name; }
+
+class Timer2ClosingTest : public Timer2Test, public ::testing::WithParamInterface<TClosingCase> {};
+
+TEST_P(Timer2ClosingTest, StartsNothingOnceTheWindowIsClosing) {
+    const TClosingCase &c = GetParam();
+    const QString project = CommandLineProject(true);
+    gChannelCount = gFoundCount = 1;
+    SetChannel(0, true, false);
+    bool closing = QString::fromLatin1(c.ClosesDuring).isEmpty();
+    hooks.Closing = [&closing] { return closing; };
+    const auto closeDuring = [&closing, &c](const char *hook, auto inner) {
+        return [&closing, &c, hook, inner](auto... args) {
+            if (QString::fromLatin1(c.ClosesDuring) == QLatin1String(hook)) closing = true;
+            return inner(args...);
+        };
+    };
+    hooks.FindDevice = closeDuring("find", hooks.FindDevice);
+    hooks.OpenProject = closeDuring("open", hooks.OpenProject);
+
+    Timer2Tick(hooks);
+    QStringList expected = c.Events;
+    expected.replaceInStrings(QStringLiteral("open"), QStringLiteral("open ") + project);
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(gRxAccumLen[0], 7) << "a channel left alone keeps what it received";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, Timer2ClosingTest,
+                         ::testing::Values(TClosingCase{"BeforeTheTick", "", {}},
+                                           TClosingCase{"DuringTheSearch", "find", {"find"}},
+                                           TClosingCase{
+                                               "DuringTheProjectOpen", "open", {"find", "stop", "open"}}),
+                         [](const auto &info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace quenby::test

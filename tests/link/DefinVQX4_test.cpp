@@ -83,5 +83,29 @@ TEST(TextFormat, HexIsUpperCaseUnlessAskedOtherwise) {
               QStringLiteral("Log/VQ_2025_02_07_14_03_59"));
 }
 
+// Outside text in a log line: up to 1,024 characters (UTF-16 units) whole, a longer one cut
+// there with "...", and a character outside the basic plane (two units) is never split in half.
+TEST(TextFormat, OutsideTextShowsItsFirst1024Characters) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
+    struct Case {
+        QString Text;
+        QString Shown;
+    };
+    const Case cases[] = {
+        {QString(), QString()},
+        {QString(1023, u'a'), QString(1023, u'a')},
+        {QString(1024, u'b'), QString(1024, u'b')},
+        {QString(1024, u'c') + u'!', QString(1024, u'c') + "..."},
+        {QString(1 << 20, u'7'), QString(1024, u'7') + "..."},
+        {QString(1022, u'd') + emoji, QString(1022, u'd') + emoji},
+        {QString(1023, u'e') + emoji + u'f', QString(1023, u'e') + "..."},
+        {QString(1022, u'g') + emoji + u'h', QString(1022, u'g') + emoji + "..."},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(OutsideText(c.Text), c.Shown)
+            << c.Text.size() << " characters: " << c.Text.left(8).toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace quenby

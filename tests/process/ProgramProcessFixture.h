@@ -40,13 +40,20 @@ protected:
         }
     }
 
+    // Lists COM1..COM`count`.
     void WritePortList(int count) {
+        QStringList ports;
+        for (int i = 1; i <= count; ++i) ports << QStringLiteral("COM%1").arg(i);
+        WritePortList(ports);
+    }
+    // Lists `ports` on channels 1, 2, ... in their order.
+    void WritePortList(const QStringList &ports) {
         QFile ini(dir_.filePath("ConfigQbg.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         QByteArray text =
-            "; ports of this bench\r\n[Connection]\r\nTOTDEV=" + QByteArray::number(count) + "\r\n";
-        for (int i = 1; i <= count; ++i)
-            text += "DEV" + QByteArray::number(i) + "=COM" + QByteArray::number(i) + "\r\n";
+            "; ports of this bench\r\n[Connection]\r\nTOTDEV=" + QByteArray::number(ports.size()) + "\r\n";
+        for (int i = 0; i < ports.size(); ++i)
+            text += "DEV" + QByteArray::number(i + 1) + "=" + ports[i].toLatin1() + "\r\n";
         ini.write(text);
     }
     // Starts boxsim_serve with `count` boxes and the `more` arguments, and waits until it is ready.

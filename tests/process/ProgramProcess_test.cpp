@@ -5,11 +5,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <algorithm>
+#include <ostream>
 
-#include "chip/ChipCatalogue.h"
-#include "chip/HdlPrjRdWtRT.h"
-#include "link/DefinVQX4.h"
+#include "tests/common/TestProject.h"
 #include "tests/process/ProgramProcessFixture.h"
 
 namespace quenby::test {
@@ -40,31 +38,11 @@ TEST_F(ProgramProcess, SearchesTheListedBoxesAndSavesItsRunLogOnSigterm) {
         EXPECT_TRUE(log.contains(QStringLiteral("C%1: ").arg(n))) << log.toStdString();
 }
 
-constexpr char kProjectChip[] = "NRF51822xxABxx";  // 128 KB
-
-// A project for kProjectChip with a patterned image, written by the program's own writer; returns
-// the image it holds.
-QByteArray WriteProject(const QString &path) {
-    ResetDataModel();
-    const TChipMenuRow *entry = FindChipEntry(QString::fromLatin1(kProjectChip));
-    if (!entry) return {};
-    ApplyChipEntry(entry->Param);
-    gChipName = QString::fromLatin1(kProjectChip);
-    gChipFlashSizeKB = gFlashSizeKB;
-    gFlashEnd = gFlashSizeKB * 1024u - 1;
-    QByteArray image(gFlashSizeKB * 1024, '\0');
-    for (int i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 13 + (i >> 10));
-    std::copy(image.begin(), image.end(), gImageBuf.begin());
-    const bool saved = SaveProjectFile(path, gChipFamily);
-    ResetDataModel();
-    return saved ? image : QByteArray();
-}
-
 constexpr int kLineBoxes = 4;
 
 TEST_F(ProgramProcess, DownloadsTheCommandLineProjectToEveryBox) {
     const QString project = InFolder("line.TQP");
-    const QByteArray image = WriteProject(project);
+    const QByteArray image = WriteTestProject(project);
     ASSERT_FALSE(image.isEmpty());
     ASSERT_TRUE(QDir(InFolder({})).mkdir("dump"));
     WritePortList(kLineBoxes);
@@ -89,7 +67,7 @@ TEST_F(ProgramProcess, DownloadsTheCommandLineProjectToEveryBox) {
 
 TEST_F(ProgramProcess, StartsNoDownloadForACorruptedCommandLineProject) {
     const QString project = InFolder("line.TQP");
-    ASSERT_FALSE(WriteProject(project).isEmpty());
+    ASSERT_FALSE(WriteTestProject(project).isEmpty());
     QFile file(project);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     // Inside the image section. The saved bytes are masked with a random key, so any fixed value
@@ -119,6 +97,83 @@ TEST_F(ProgramProcess, StartsNoDownloadForACorruptedCommandLineProject) {
     EXPECT_EQ(boxOut_.count("downloads=0"), kLineBoxes) << boxOut_.toStdString();
     EXPECT_TRUE(RunLog().contains("Project File Data Has Been Corrupted!")) << RunLog().toStdString();
 }
+
+// A station: boxes on COM1 and COM3, a port between them that does not exist, and nobody at the
+// screen to close the message that names it.
+const QStringList kStationPorts{"COM1", "COMX", "COM3"};
+constexpr int kStationBoxes[] = {1, 3};
+constexpr char kMissingPortLine[] = "C2: Error opening serial port:COMX";
+
+class ProgramStation : public ProgramProcess, public ::testing::WithParamInterface<bool> {};
+
+// With or without the programmer firmware file beside the program (only an upgrade needs it).
+TEST_P(ProgramStation, DownloadsToTheBoxesThatAnsweredWithNobodyAtTheScreen) {
+    if (!GetParam()) {
+        ASSERT_TRUE(QFile::remove(InFolder("QuenbyVQX.QFR")));
+    }
+    const QString project = InFolder("line.TQP");
+    const QByteArray image = WriteTestProject(project);
+    ASSERT_FALSE(image.isEmpty());
+    ASSERT_TRUE(QDir(InFolder({})).mkdir("dump"));
+    WritePortList(kStationPorts);
+    StartBoxes(3, {"--dump", InFolder("dump")});
+    StartProgram({project});
+    const int lastBlock = image.size() / 1024 - 4;
+    for (int n : kStationBoxes) {
+        ASSERT_TRUE(WaitForBoxes(QStringLiteral("COM%1 rx 0x55 %2").arg(n).arg(lastBlock), 60s))
+            << boxOut_.toStdString();
+    }
+    ASSERT_EQ(Terminate(), 0) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(StopBoxes());
+    for (int n : kStationBoxes) {
+        const QRegularExpression summary(QStringLiteral("summary COM%1 \\S+ \\S+ downloads=1\n").arg(n));
+        EXPECT_TRUE(boxOut_.contains(summary)) << boxOut_.toStdString();
+        QFile stored(InFolder(QStringLiteral("dump/COM%1.img").arg(n)));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(stored.read(image.size()) == image) << "COM" << n;
+    }
+    EXPECT_TRUE(boxOut_.contains("summary COM2 packets=0 ")) << "COM2 is not listed";
+    const QString log = RunLog();
+    EXPECT_EQ(log.count(kMissingPortLine), 1) << log.toStdString();
+    EXPECT_EQ(log.count("Project File Open Success!"), 1) << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(FirmwareFile, ProgramStation, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Present" : "Missing"); });
+
+struct TSigtermCase {
+    const char *Name;
+    bool WithProject;
+};
+void PrintTo(const TSigtermCase &c, std::ostream *os) { *os << c.Name; }
+
+class ProgramSigterm : public ProgramProcess, public ::testing::WithParamInterface<TSigtermCase> {};
+
+// SIGTERM once both boxes have answered. Started by an operator (no project) the message naming
+// the port that did not open is still open then; started as a station the download has begun.
+// Either way the program ends at once, with status 0 and one run log.
+TEST_P(ProgramSigterm, EndsTheStartWithItsRunLogSavedOnce) {
+    QStringList args;
+    if (GetParam().WithProject) {
+        args << InFolder("line.TQP");
+        ASSERT_FALSE(WriteTestProject(args.front()).isEmpty());
+    }
+    WritePortList(kStationPorts);
+    StartBoxes(3);
+    StartProgram(args);
+    for (int n : kStationBoxes) {
+        ASSERT_TRUE(WaitForBoxes(QStringLiteral("COM%1 answered 1").arg(n), 20s)) << boxOut_.toStdString();
+    }
+    ASSERT_EQ(Terminate(), 0) << program.readAllStandardError().toStdString();
+    const QString log = RunLog();
+    EXPECT_EQ(log.count("Found Device"), 2) << log.toStdString();
+    EXPECT_EQ(log.count(kMissingPortLine), 1) << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ProgramSigterm,
+                         ::testing::Values(TSigtermCase{"ByAnOperator", false},
+                                           TSigtermCase{"AsAStation", true}),
+                         [](const auto &info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace quenby::test
