@@ -7,7 +7,10 @@ namespace quenby {
 
 namespace {
 
+// The log keeps three lines at least, whatever the number of gauges.
 constexpr int kMinimumMemoLines = 3;
+// As first shown the log keeps this many lines above twelve gauges.
+constexpr int kWantedMemoLines = 8;
 // Wide enough for a log line's time stamp and the start of its text.
 constexpr int kMinimumWidthChars = 40;
 
@@ -22,7 +25,8 @@ void TGaugeStack::Adopt(QPlainTextEdit *memo, const std::array<QProgressBar *, k
     gauges_ = gauges;
     memo_->setParent(this);
     for (QProgressBar *gauge : gauges_) gauge->setParent(this);
-    resize(sizeHint());
+    // As designed until the window lays it out.
+    resize(sizeHint().width(), kGaugeStackDesignHeight);
     Place();
 }
 
@@ -34,19 +38,21 @@ void TGaugeStack::Arrange(const TChannelLayout &layout) {
 }
 
 QSize TGaugeStack::sizeHint() const {
-    return {fontMetrics().averageCharWidth() * kMinimumWidthChars, kGaugeStackDesignHeight};
+    // The same for any number of ports, so the window first shows alike.
+    return {fontMetrics().averageCharWidth() * kMinimumWidthChars,
+            StackHeightForMemo(ArrangeChannelGauges(kGaugeCount), MemoHeightFor(kWantedMemoLines))};
 }
 
 QSize TGaugeStack::minimumSizeHint() const {
     return {fontMetrics().averageCharWidth() * kMinimumWidthChars,
-            StackHeightForMemo(layout_, MinimumMemoHeight())};
+            StackHeightForMemo(layout_, MemoHeightFor(kMinimumMemoLines))};
 }
 
-int TGaugeStack::MinimumMemoHeight() const {
+int TGaugeStack::MemoHeightFor(int lines) const {
     if (!memo_) return 0;
     const int frame =
         memo_->frameWidth() * 2 + memo_->contentsMargins().top() + memo_->contentsMargins().bottom();
-    return memo_->fontMetrics().lineSpacing() * kMinimumMemoLines + frame + 8;
+    return memo_->fontMetrics().lineSpacing() * lines + frame + 8;
 }
 
 void TGaugeStack::resizeEvent(QResizeEvent *event) {

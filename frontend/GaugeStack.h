@@ -30,8 +30,8 @@ protected:
 
 private:
     void Place();
-    // Three lines of the log at least, whatever the number of gauges.
-    int MinimumMemoHeight() const;
+    // The memo's height that shows `lines` lines of the log.
+    int MemoHeightFor(int lines) const;
 
     QPlainTextEdit *memo_ = nullptr;
     std::array<QProgressBar *, kGaugeCount> gauges_{};

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <algorithm>
 #include <optional>
@@ -91,6 +92,18 @@ void ApplyHexGridGeometry(QTableView &view) {
         view.verticalHeader()->setDefaultSectionSize(g.RowHeight);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (auto *hex = dynamic_cast<THexView *>(&view)) hex->SetColumnsWidth(g.ColumnsWidth());
+}
+
+THexHeader::THexHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
+    // As a table view's own header.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+void THexHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const {
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    option->text = option->text.trimmed();
+    option->textAlignment = Qt::AlignCenter;
 }
 
 void THexView::SetColumnsWidth(int width) {

@@ -3,6 +3,7 @@
 // column holds the longest address label, a byte column two digits with spacing, the text column
 // sixteen characters. A view narrower than its columns scrolls sideways.
 
+#include <QHeaderView>
 #include <QTableView>
 
 class QFont;
@@ -32,6 +33,16 @@ public:
 
 private:
     int columnsWidth_ = 0;
+};
+
+// The column header of a hex view: each byte column's digit stands centred over its bytes, which
+// stand centred in their cells (the header texts' leading spaces would push the digit aside).
+class THexHeader final : public QHeaderView {
+public:
+    explicit THexHeader(QWidget *parent);
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
 };
 
 // Gives `view` a fixed-pitch font and the geometry for it.

@@ -92,6 +92,10 @@ const HexTableModel::TPlacedSegment *HexTableModel::SegmentAt(int row) const {
 }
 
 QVariant HexTableModel::data(const QModelIndex &index, int role) const {
+    // The bytes stand centred under their header digits.
+    if (role == Qt::TextAlignmentRole && index.isValid() && index.column() > kLabelColumn &&
+        index.column() < kTextColumn)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_) return {};
     const TPlacedSegment *ps = SegmentAt(index.row());
     if (!ps) return {};

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <utility>
 
 #include "frontend/ChannelLayout.h"
 #include "frontend/FrontEdition.h"
@@ -24,6 +25,7 @@
 #include "frontend/SerialEvents.h"
 #include "frontend/Timers.h"
 #include "frontend/WheelGuard.h"
+#include "frontend/WindowPlacement.h"
 #include "link/DefinVQX4.h"
 #include "link/PortList.h"
 #include "link/SPCOMMA.h"
@@ -58,7 +60,8 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     BuildMainVQX4Form(*this, form_);
     FrontEdition().PatchMainForm(form_);
     const auto bars = form_.Gauges();
-    for (int ch = 0; ch < kChannelCountMax; ++ch) gauges_[ch] = std::make_unique<TProgressGauge>(bars[ch]);
+    for (int ch = 0; ch < kChannelCountMax; ++ch)
+        gauges_[ch] = std::make_unique<TProgressGauge>(bars[ch], gaugeMirror_);
     memoLog_ = std::make_unique<TMemoLog>(form_.InfoMemo);
     combo_ = std::make_unique<TComboBoxCOM>(form_.ComboBoxCOM);
     views_ = std::make_unique<TDataViews>(*this);
@@ -85,7 +88,31 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     // Sizes asked for now are the ones the window shows with: polished, styled controls.
     ensurePolished();
     const QScreen *screen = QGuiApplication::primaryScreen();
-    resize(DefaultMainWindowSize(*this, screen ? screen->availableGeometry() : QRect()));
+    resize(FirstShowing(WantedMainWindowSize(*this), screen ? screen->availableGeometry() : QRect(),
+                        kFrameAllowance)
+               .Client);
+}
+
+void TProgrammerVQx::ShowFirstTime(const QRect &available, const QMargins &frame) {
+    firstRoom_ = available;
+    firstFrame_ = frame;
+    refitAfterStartUp_ = true;
+    ApplyFirstShowing();
+}
+
+void TProgrammerVQx::ApplyFirstShowing() {
+    // The size asked for once every control has taken its new caption.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const TFirstShowing first = FirstShowing(WantedMainWindowSize(*this), firstRoom_, firstFrame_);
+    resize(first.Client);
+    if (first.Maximised) {
+        showMaximized();
+        return;
+    }
+    // Placed by its own area: the frame the manager draws is not known yet and may be narrower
+    // than the room left for it, so it still lies inside the screen.
+    setGeometry(QRect(first.FrameTopLeft + QPoint(firstFrame_.left(), firstFrame_.top()), first.Client));
+    show();
 }
 
 TProgrammerVQx::~TProgrammerVQx() {
@@ -124,6 +151,8 @@ void TProgrammerVQx::FormShow() {
     if (startedUp_) return;
     startedUp_ = true;
     RunStartUp(*this, {appDir_, arguments_, clock_()});
+    // Start-up's captions may ask for more room than the window first showed with.
+    if (std::exchange(refitAfterStartUp_, false) && isVisible() && !isMaximized()) ApplyFirstShowing();
 }
 
 void TProgrammerVQx::BindChannelComponents() { quenby::BindChannelComponents(*this); }

@@ -4,6 +4,8 @@
 // the work.
 
 #include <QDateTime>
+#include <QMargins>
+#include <QRect>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -55,6 +57,10 @@ public:
     void SetArguments(const QStringList &args) { arguments_ = args; }
     // Where the greeting's date and the run log's name take the moment from.
     void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // Shows the window for the first time on a screen whose room for windows is `available`, with
+    // room for a window manager's `frame`: at the size its layout asks for, centred, or maximised
+    // where that does not fit. Start-up fits it again once its captions are set.
+    void ShowFirstTime(const QRect &available, const QMargins &frame);
 
 public slots:
     void FormShow();
@@ -326,12 +332,15 @@ private:
     void SetWriteNvmChecked(bool checked) override;
     void SetBusyCursor(bool busy) override;
 
+    void ApplyFirstShowing();
     void ConnectControls();
     void ConnectSerialEvents();
     void ChannelHangup(int channel);
     void CloseChannelPorts();
 
     TMainVQX4Form form_;
+    // All twelve bars follow their gauges on this one tick.
+    TGaugeMirror gaugeMirror_;
     std::array<std::unique_ptr<TProgressGauge>, kMainFormChannels> gauges_;
     std::unique_ptr<TMemoLog> memoLog_;
     std::unique_ptr<TComboBoxCOM> combo_;
@@ -343,6 +352,9 @@ private:
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
     bool startedUp_ = false;
     bool closed_ = false;
+    QRect firstRoom_;
+    QMargins firstFrame_;
+    bool refitAfterStartUp_ = false;
 };
 
 }  // namespace quenby

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "frontend/GaugeStack.h"
 #include "frontend/MainVQX4FormOptions.h"
@@ -237,19 +238,28 @@ QWidget *BuildChannelArea(QWidget &parent, QWidget &window, TMainVQX4Form &f) {
 void BuildStatusBar(QMainWindow &window, TMainVQX4Form &f) {
     f.StatusBar1 = Named(new QStatusBar(&window), "StatusBar1");
     window.setStatusBar(f.StatusBar1);
+    // Each panel is as wide as designed, or as its widest text asks at the window's font.
     struct Panel {
         const char *text;
+        const char *widest;
         int width;
     };
-    constexpr Panel kPanels[] = {{"AccSum:", 140}, {"CRCSum:", 140}, {"", 500}, {"联机计数：0", 50}};
+    constexpr Panel kPanels[] = {{"AccSum:", "AccSum: 0xFFFF", 140},
+                                 {"CRCSum:", "CRCSum: 0xFFFF", 140},
+                                 {"", "", 500},
+                                 {"联机计数：0", "OnLine Counter: 9999999", 50}};
     for (int i = 0; i < 4; ++i) {
         auto *label = new QLabel(QString::fromUtf8(kPanels[i].text), f.StatusBar1);
         label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
+        const QFontMetrics metrics(label->font());
+        const int width =
+            std::max(kPanels[i].width, metrics.horizontalAdvance(QString::fromUtf8(kPanels[i].widest)) +
+                                           2 * metrics.averageCharWidth());
         // The last panel takes what is left, so a longer counter text still shows.
         if (i < 3) {
-            label->setFixedWidth(kPanels[i].width);
+            label->setFixedWidth(width);
         } else {
-            label->setMinimumWidth(kPanels[i].width);
+            label->setMinimumWidth(width);
         }
         f.StatusBar1->addWidget(label, i < 3 ? 0 : 1);
         f.StatusPanels[static_cast<std::size_t>(i)] = label;
@@ -294,22 +304,13 @@ void BuildMainVQX4Form(QMainWindow &window, TMainVQX4Form &form) {
     auto *central = new QWidget(&window);
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(kCentralMargin, kCentralMargin, kCentralMargin, kCentralMargin);
-    column->addWidget(BuildChannelArea(*central, window, form), 1);
+    // No stretch: each part keeps the height it asks for, and both share what is left over.
+    column->addWidget(BuildChannelArea(*central, window, form));
     BuildViewPages(*central, window, form);
-    column->addWidget(form.ViewPageCtrl, 1);
+    column->addWidget(form.ViewPageCtrl);
     window.setCentralWidget(central);
     BuildStatusBar(window, form);
     BuildComponents(window, form);
-}
-
-QSize DefaultMainWindowSize(const QMainWindow &window, const QRect &available) {
-    // A screen of 1280x1024 keeps room for its panels and the window's frame. The whole width
-    // goes to the window, so that captions set at start-up still leave the hex view its columns.
-    constexpr QSize kLargestDefault(1280, 960);
-    QSize size(kLargestDefault.width(), window.sizeHint().expandedTo(window.minimumSizeHint()).height());
-    size = size.boundedTo(kLargestDefault);
-    if (!available.isEmpty()) size = size.boundedTo(available.size());
-    return size;
 }
 
 namespace {

@@ -26,8 +26,6 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QWidget;
-class QRect;
-class QSize;
 
 namespace quenby {
 
@@ -213,10 +211,6 @@ struct TMainVQX4Form {
 // Creates every control of the main window in `window` (menu bar, tool bar, channel area, pages
 // with the option panel, status bar, timers, serial components) and fills `form`.
 void BuildMainVQX4Form(QMainWindow &window, TMainVQX4Form &form);
-
-// The size the window first shows at: 1280 wide and as high as its controls ask, within 1280x960
-// and within `available` (the screen's room for windows; empty when unknown).
-QSize DefaultMainWindowSize(const QMainWindow &window, const QRect &available);
 
 // One named control and its design caption. `caption` is what the control shows: a button's,
 // box's, label's or menu item's text, a group's title, a page's tab text, an edit's text, a

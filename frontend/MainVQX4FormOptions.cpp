@@ -5,9 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,9 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSpinBox>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -26,6 +22,7 @@
 #include "frontend/DesignGroup.h"
 #include "frontend/HexGridGeometry.h"
 #include "frontend/MainVQX4Form.h"
+#include "frontend/OptionPanel.h"
 
 namespace quenby {
 
@@ -89,6 +86,7 @@ QSpinBox *AddSpinRow(QFormLayout &form, const char *name, const char *caption, i
 // The grids show a model over a buffer range; the model sets the per-column widths.
 QTableView *NewGridView(QWidget *parent, const char *name) {
     auto *view = Named(new THexView(parent), name);
+    view->setHorizontalHeader(new THexHeader(view));
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->horizontalHeader()->setMinimumSectionSize(1);
@@ -234,63 +232,20 @@ QGroupBox *BuildSerialGroup(QWidget &parent, TMainVQX4Form &f) {
     return group;
 }
 
-// Holds the option panel at its full width, also when run-time captions widen it; only a low page
-// scrolls it.
-class TOptionScroll final : public QScrollArea {
-public:
-    explicit TOptionScroll(QWidget *parent) : QScrollArea(parent) {
-        setFrameShape(QFrame::NoFrame);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    }
-    void Hold(QWidget *panel) {
-        // Resizable first: a fixed-size widget would be laid out once here for nothing.
-        setWidgetResizable(true);
-        setWidget(panel);
-        panel->installEventFilter(this);
-    }
-
-protected:
-    // Installed on the panel: when it asks for a new layout (its first, or a changed caption), the
-    // scroll's own size hint follows its width.
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::LayoutRequest) updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-    QSize minimumSizeHint() const override { return {FullWidth(), QScrollArea::minimumSizeHint().height()}; }
-    QSize sizeHint() const override { return {FullWidth(), QScrollArea::sizeHint().height()}; }
-
-private:
-    int FullWidth() const {
-        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        return widget()->sizeHint().width() + bar;
-    }
-};
-
-// The option panel scrolls where the page is lower than the panel; the flash grid takes the rest
-// of the width.
-void BuildChipSetupPage(QWidget &page, TMainVQX4Form &f) {
-    auto *row = new QHBoxLayout(&page);
-    row->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+// The option groups in the arrangement the page's width allows; the flash grid takes the rest of
+// the width.
+void BuildChipSetupPage(TChipSetupPage &page, TMainVQX4Form &f) {
     auto *scroll = new TOptionScroll(&page);
-    auto *panel = new QWidget(scroll);
-    auto *options = new QGridLayout(panel);
-    options->setContentsMargins(0, 0, 0, 0);
-    // The protection group across the top; below it the interface and run options beside the
-    // serial numbers.
-    options->addWidget(BuildProtectionGroup(*panel, f), 0, 0, 1, 2, Qt::AlignLeft);
-    auto *left = new QVBoxLayout;
-    left->addWidget(BuildInterfaceGroup(*panel, f));
-    left->addWidget(BuildRunGroup(*panel, f));
-    left->addStretch(1);
-    auto *right = new QVBoxLayout;
-    right->addWidget(BuildSerialGroup(*panel, f));
-    right->addStretch(1);
-    options->addLayout(left, 1, 0);
-    options->addLayout(right, 1, 1);
+    auto *panel = new TOptionPanel(scroll);
+    // Built in the order Tab visits them.
+    QGroupBox *protection = BuildProtectionGroup(*panel, f);
+    QGroupBox *interface = BuildInterfaceGroup(*panel, f);
+    QGroupBox *run = BuildRunGroup(*panel, f);
+    QGroupBox *serial = BuildSerialGroup(*panel, f);
+    panel->Hold(protection, interface, run, serial);
     scroll->Hold(panel);
-    row->addWidget(scroll);
     f.HexViewer = NewGridView(&page, "HexViewer");
-    row->addWidget(f.HexViewer, 1);
+    page.Hold(scroll, f.HexViewer);
 }
 
 QTableView *BuildGridPage(QWidget &page, const char *name) {
@@ -318,10 +273,12 @@ void BuildGridPopupMenus(QWidget &window, TMainVQX4Form &f) {
 
 void BuildViewPages(QWidget &parent, QWidget &window, TMainVQX4Form &f) {
     f.ViewPageCtrl = Named(new QTabWidget(&parent), "ViewPageCtrl");
-    f.TabSheetChip = NewPage(*f.ViewPageCtrl, "TabSheetChip", "Chip Setup");
+    auto *chipPage = Named(new TChipSetupPage(f.ViewPageCtrl), "TabSheetChip");
+    f.ViewPageCtrl->addTab(chipPage, QStringLiteral("Chip Setup"));
+    f.TabSheetChip = chipPage;
     f.TabSheetUICR = NewPage(*f.ViewPageCtrl, "TabSheetUICR", "UICR");
     f.TabSheetNVM = NewPage(*f.ViewPageCtrl, "TabSheetNVM", "NVM Data");
-    BuildChipSetupPage(*f.TabSheetChip, f);
+    BuildChipSetupPage(*chipPage, f);
     f.UICR_View = BuildGridPage(*f.TabSheetUICR, "UICR_View");
     f.NVMView = BuildGridPage(*f.TabSheetNVM, "NVMView");
     BuildGridPopupMenus(window, f);

@@ -1,6 +1,7 @@
 #include "frontend/ProgramEntry.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include "chip/ChipSeltVQ.h"
@@ -10,6 +11,7 @@
 #include "frontend/MainVQX4.h"
 #include "frontend/QtPrompts.h"
 #include "frontend/SignalClose.h"
+#include "frontend/WindowPlacement.h"
 #include "link/Prompts.h"
 
 namespace quenby {
@@ -34,7 +36,8 @@ int RunProgram(QApplication &app) {
     });
     programmerVQx.AttachChipForm(chipSeltForm);
 
-    programmerVQx.show();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    programmerVQx.ShowFirstTime(screen ? screen->availableGeometry() : QRect(), kFrameAllowance);
     // Start-up runs from the event loop once the window is up, and only once.
     QTimer::singleShot(0, &programmerVQx, &TProgrammerVQx::FormShow);
     const int rc = app.exec();

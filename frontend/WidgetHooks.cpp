@@ -11,7 +11,7 @@
 #include <QProgressBar>
 #include <QTextDocument>
 #include <algorithm>
-#include <chrono>
+#include <utility>
 
 namespace quenby {
 
@@ -41,15 +41,32 @@ private:
         const qint64 done = static_cast<qint64>(bar.value()) - bar.minimum();
         if (span <= 0 || done <= 0) return;
         const auto width = static_cast<int>(inner.width() * std::min(done, span) / span);
-        painter.fillRect(QRect(inner.left(), inner.top(), width, inner.height()), palette.color(QPalette::Highlight));
+        painter.fillRect(QRect(inner.left(), inner.top(), width, inner.height()),
+                         palette.color(QPalette::Highlight));
     }
 };
 }  // namespace
 
-TProgressGauge::TProgressGauge(QProgressBar *bar) : bar_(bar) {
-    mirrorTimer_.setSingleShot(true);
-    mirrorTimer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&mirrorTimer_, &QTimer::timeout, [this] { Mirror(); });
+TGaugeMirror::TGaugeMirror() {
+    timer_.setSingleShot(true);
+    timer_.setInterval(kRepaintMs);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+}
+
+void TGaugeMirror::Mark(TProgressGauge &gauge) {
+    if (std::find(marked_.begin(), marked_.end(), &gauge) == marked_.end()) marked_.push_back(&gauge);
+    if (!timer_.isActive()) timer_.start();
+}
+
+void TGaugeMirror::Forget(TProgressGauge &gauge) { std::erase(marked_, &gauge); }
+
+void TGaugeMirror::Tick() {
+    timer_.stop();
+    const std::vector<TProgressGauge *> marked = std::exchange(marked_, {});
+    for (TProgressGauge *gauge : marked) gauge->Mirror();
+}
+
+TProgressGauge::TProgressGauge(QProgressBar *bar, TGaugeMirror &mirror) : bar_(bar), mirror_(mirror) {
     bar_->setMinimum(0);
     bar_->setTextVisible(false);
     bar_->installEventFilter(new TFlatBarPainter(bar_));
@@ -57,24 +74,17 @@ TProgressGauge::TProgressGauge(QProgressBar *bar) : bar_(bar) {
     SetForeColor(colour_);
 }
 
+TProgressGauge::~TProgressGauge() { mirror_.Forget(*this); }
+
 void TProgressGauge::SetProgress(int value) {
     progress_ = value > max_ ? max_ : value;
-    MirrorSoon();
+    mirror_.Mark(*this);
 }
 
 void TProgressGauge::SetMaxValue(int value) {
     max_ = value;
     if (progress_ > max_) progress_ = max_;
-    MirrorSoon();
-}
-
-void TProgressGauge::MirrorSoon() {
-    if (mirrorTimer_.isActive()) return;
-    // Every gauge mirrors on the same kRepaintMs boundary of the steady clock, so the bars that
-    // changed in between are painted together in one pass.
-    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    mirrorTimer_.start(static_cast<int>(kRepaintMs - sinceEpoch.count() % kRepaintMs));
+    mirror_.Mark(*this);
 }
 
 void TProgressGauge::SetForeColor(std::uint32_t colour) {

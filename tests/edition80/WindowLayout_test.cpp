@@ -1,7 +1,10 @@
-// The main window on a screen, for both programs, with one and twelve listed ports and a chip of
-// every option layout: as first shown it fits 1280x960, it can be made 1280x720 with every
-// control still reachable, no caption, item or edit text is cut, and the hex views' columns hold
-// their widest text (and all fit side by side at the default size).
+// The main window on the screens of a station, for both programs, with one and twelve listed
+// ports and a chip of every option layout, at the platform's font and at an 11-point one. Framed
+// by a window manager it first shows inside the screen's room for windows: on 1920x1080 at the
+// size its layout asks for, with the whole option panel, eight log lines, the twelve gauges and
+// every hex column in view; on 1366x768 and 1280x720 maximised with every control reachable. At
+// its smallest size every control is still reachable, and no caption, item, edit text, group
+// title, tab caption or status text is cut anywhere.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +12,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMargins>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,15 +29,20 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextDocument>
 #include <QToolButton>
 #include <cstdio>
+#include <string>
+#include <tuple>
 
 #include "chip/ChipCatalogue.h"
 #include "frontend/HexGridGeometry.h"
 #include "frontend/HexTableModel.h"
 #include "frontend/MainVQX4Form.h"
+#include "frontend/WindowPlacement.h"
 #include "tests/edition80/Front80_Fixture.h"
 
 namespace quenby::test {
@@ -56,8 +69,51 @@ constexpr const char *kLayoutChips[] = {
     "MXD6210xx",
 };
 
-constexpr QSize kLargestFirstShown(1280, 960);
-constexpr QSize kSmallScreen(1280, 720);
+// The screens of a station: the room for windows each leaves.
+struct TScreen {
+    const char *Name;
+    QRect Available;
+};
+constexpr TScreen kFullHd{"1920x1080", QRect(0, 0, 1920, 1080)};
+constexpr TScreen kSmallScreens[] = {{"1366x768", QRect(0, 0, 1366, 768)},
+                                     {"1280x720", QRect(0, 0, 1280, 720)}};
+
+// Frames window managers draw: a thin one (title bar 20, borders 1, bottom 5) and one with a tall
+// title bar.
+constexpr QMargins kThinFrame(1, 20, 1, 5);
+constexpr QMargins kTallFrame(4, 37, 4, 4);
+constexpr QMargins kFrames[] = {kThinFrame, kTallFrame};
+
+constexpr int kWantedMemoLines = 8;
+
+// The fonts the window is held to: the platform's, and an 11-point application font (15 px).
+struct TFontCase {
+    const char *Name;
+    int PointSize;  // 0: the platform's
+};
+constexpr TFontCase kFonts[] = {{"DefaultFont", 0}, {"Font11pt", 11}};
+
+// The longest texts the status panels show: the check values, a loaded file and the counter.
+constexpr const char *kStatusTexts[] = {"AccSum: 0xFFFF", "CRCSum: 0xFFFF",
+                                        "/home/operator/Images/Blinky.bin", "OnLine Counter: 99999"};
+
+// Where a window placed as `first` stands once a window manager framed it with `frame`.
+struct TFramed {
+    QRect Frame;
+    QSize Client;
+};
+TFramed Framed(const TFirstShowing &first, const QRect &available, const QMargins &frame) {
+    if (first.Maximised) return {available, available.marginsRemoved(frame).size()};
+    return {QRect(first.FrameTopLeft, first.Client.grownBy(frame)), first.Client};
+}
+
+// The part of `w` its ancestors up to `top` leave in view.
+QRect InView(QWidget &w, QWidget &top) {
+    QRect r(w.mapTo(&top, QPoint(0, 0)), w.size());
+    for (QWidget *p = w.parentWidget(); p && p != &top; p = p->parentWidget())
+        r &= QRect(p->mapTo(&top, QPoint(0, 0)), p->size());
+    return r & top.rect();
+}
 
 QString Visible(const QString &caption) {
     QString text = caption;
@@ -97,6 +153,16 @@ QRect TextRoom(QWidget &w) {
             .marginsRemoved(m)
             .adjusted(2, 0, -2, 0);
     }
+    if (auto *group = qobject_cast<QGroupBox *>(&w)) {
+        QStyleOptionGroupBox o;
+        o.initFrom(group);
+        o.text = group->title();
+        o.lineWidth = 1;
+        o.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        o.textAlignment = group->alignment();
+        // The label is as wide as its text; what the box does not hold is cut.
+        return style.subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, group) & group->rect();
+    }
     if (auto *label = qobject_cast<QLabel *>(&w)) {
         const int indent = label->indent() < 0 ? 0 : label->indent();
         return label->contentsRect().adjusted(label->margin() + indent, label->margin(), -label->margin(),
@@ -115,40 +181,80 @@ QStringList TextsOf(QWidget &w) {
     }
     if (auto *edit = qobject_cast<QLineEdit *>(&w)) return {edit->text()};
     if (auto *label = qobject_cast<QLabel *>(&w)) return {label->text()};
+    if (auto *group = qobject_cast<QGroupBox *>(&w)) return {Visible(group->title())};
     return {};
 }
 
-class WindowLayout : public Front80Fixture, public testing::WithParamInterface<TEditionKind> {
+using TLayoutCase = std::tuple<TEditionKind, TFontCase>;
+
+class WindowLayout : public Front80Fixture, public testing::WithParamInterface<TLayoutCase> {
 protected:
+    void SetUp() override {
+        Front80Fixture::SetUp();
+        platformFont = QApplication::font();
+        if (const int points = std::get<TFontCase>(GetParam()).PointSize) {
+            QFont font = platformFont;
+            font.setPointSize(points);
+            QApplication::setFont(font);
+        }
+    }
+    void TearDown() override {
+        Front80Fixture::TearDown();
+        QApplication::setFont(platformFont);
+    }
+    const char *Program() const {
+        return std::get<TEditionKind>(GetParam()) == TEditionKind::V80 ? "8.0" : "8.2";
+    }
+
+    // Starts the program with `ports` listed as it first shows on 1920x1080.
     void StartWith(int ports) {
-        Build(GetParam());
+        Build(std::get<TEditionKind>(GetParam()));
         WriteFirmwareStandIn();
         QStringList names;
         for (int i = 1; i <= ports; ++i) names << QStringLiteral("COM%1").arg(i);
         ListPorts(names);
-        // As first shown on a screen with room to spare.
-        window->resize(DefaultMainWindowSize(*window, QRect()));
-        firstShown = window->size();
-        window->show();
+        window->ShowFirstTime(kFullHd.Available, kFrameAllowance);
         window->FormShow();
+        Settle();
+        firstShown = window->size();
+        wantedAtFirst = WantedMainWindowSize(*window);
+        for (int i = 0; i < 4; ++i) F().StatusPanels[i]->setText(QString::fromLatin1(kStatusTexts[i]));
+        Settle();
     }
     void Choose(const char *caption) {
         const TChipMenuRow *row = FindChipEntry(QString::fromUtf8(caption));
         ASSERT_NE(row, nullptr) << caption;
         chipForm->ChipItemClick(static_cast<int>(row - ChipMenuRows().data()));
     }
+    // Runs the event loop until the window's layout no longer changes.
     void Settle() {
-        window->layout()->activate();
-        QCoreApplication::processEvents();
+        QSize smallest;
+        for (int round = 0; round < 20; ++round) {
+            window->layout()->activate();
+            QCoreApplication::processEvents();
+            if (round > 0 && window->minimumSizeHint() == smallest) return;
+            smallest = window->minimumSizeHint();
+        }
+        ADD_FAILURE() << "the layout does not settle";
+    }
+    // The smallest size the window allows, once its layout has settled.
+    QSize Smallest() {
+        Settle();
+        return window->minimumSizeHint();
     }
     const TMainVQX4Form &F() const { return window->Form(); }
 
-    // Every visible text control shows its whole text.
+    // Every visible text control shows its whole text: captions, items, edits, labels, group
+    // titles and tab captions.
     void ExpectNoTextCut() {
         for (QWidget *w : window->findChildren<QWidget *>()) {
             if (!w->isVisibleTo(window.get())) continue;
+            if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+                ExpectTabCaptionsWhole(*tabs);
+                continue;
+            }
             if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QComboBox *>(w) &&
-                !qobject_cast<QLineEdit *>(w) && !qobject_cast<QLabel *>(w))
+                !qobject_cast<QLineEdit *>(w) && !qobject_cast<QLabel *>(w) && !qobject_cast<QGroupBox *>(w))
                 continue;
             const QRect room = TextRoom(*w);
             for (const QString &text : TextsOf(*w)) {
@@ -159,8 +265,20 @@ protected:
             }
         }
     }
+    // Each visible tab is as wide as its caption asks and lies in the bar.
+    void ExpectTabCaptionsWhole(QTabBar &tabs) {
+        const int space = tabs.style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &tabs);
+        for (int i = 0; i < tabs.count(); ++i) {
+            if (!tabs.isTabVisible(i)) continue;
+            const QString caption = Visible(tabs.tabText(i));
+            EXPECT_GE(tabs.tabRect(i).width(), tabs.fontMetrics().horizontalAdvance(caption) + space)
+                << "tab \"" << caption.toStdString() << "\"";
+            EXPECT_TRUE(tabs.rect().contains(tabs.tabRect(i))) << "tab \"" << caption.toStdString() << "\"";
+        }
+    }
 
-    // A control lies inside the window, or inside a scroll area that does.
+    // A control lies inside the window, or inside a scroll area that does (it can be scrolled
+    // into view).
     void ExpectEveryControlReachable() {
         const QRect windowRect = window->rect();
         for (QWidget *w : window->findChildren<QWidget *>()) {
@@ -175,8 +293,42 @@ protected:
         }
     }
 
-    // Each column holds its widest text inside the cell's margins; at the default size the view
-    // shows all eighteen side by side.
+    // Every named control shows whole as it stands, without scrolling anything.
+    void ExpectEveryControlInView() {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (w->objectName().isEmpty() || !w->isVisibleTo(window.get())) continue;
+            ExpectInView(*w);
+        }
+    }
+    void ExpectInView(QWidget &w) {
+        const QRect whole(w.mapTo(window.get(), QPoint(0, 0)), w.size());
+        const QRect seen = InView(w, *window);
+        EXPECT_EQ(seen, whole) << w.objectName().toStdString() << " " << whole.width() << "x"
+                               << whole.height() << " at " << whole.x() << "," << whole.y() << " shows "
+                               << seen.width() << "x" << seen.height();
+    }
+    // The option panel needs no scrolling at all.
+    void ExpectWholeOptionPanel() {
+        auto *scroll = F().ChkBoxLockBug->parentWidget()->parentWidget()->parentWidget()->parentWidget();
+        auto *area = qobject_cast<QScrollArea *>(scroll);
+        ASSERT_NE(area, nullptr);
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << "the option panel scrolls";
+        EXPECT_LE(area->widget()->height(), area->viewport()->height());
+    }
+    // The log shows `lines` lines above the gauges.
+    void ExpectMemoLines(int lines) {
+        const QPlainTextEdit &memo = *F().InfoMemo;
+        EXPECT_GE(memo.viewport()->height() - 2 * static_cast<int>(memo.document()->documentMargin()),
+                  lines * memo.fontMetrics().lineSpacing())
+            << "memo " << memo.viewport()->height() << " px";
+    }
+    // The status bar shows each panel's text whole.
+    void ExpectStatusTextsInView() {
+        for (QLabel *panel : F().StatusPanels) ExpectInView(*panel);
+    }
+
+    // Each column holds its widest text inside the cell's margins; where asked, the view shows
+    // all eighteen side by side.
     void ExpectHexColumnsHoldTheirText(bool allInView) {
         for (QTableView *view : {F().HexViewer, F().UICR_View, F().NVMView}) {
             SCOPED_TRACE(view->objectName().toStdString());
@@ -201,6 +353,8 @@ protected:
             EXPECT_GE(view->columnWidth(kHexColumnCount - 1), text + margins + grid);
             EXPECT_NE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
             if (!allInView) continue;
+            const bool wasVisible =
+                F().ViewPageCtrl->isTabVisible(F().ViewPageCtrl->indexOf(view->parentWidget()));
             F().ViewPageCtrl->setTabVisible(F().ViewPageCtrl->indexOf(view->parentWidget()), true);
             F().ViewPageCtrl->setCurrentWidget(view->parentWidget());
             Settle();
@@ -209,11 +363,13 @@ protected:
             const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
             EXPECT_LE(columns,
                       view->viewport()->width() + (view->verticalScrollBar()->isVisible() ? 0 : -bar));
+            F().ViewPageCtrl->setTabVisible(F().ViewPageCtrl->indexOf(view->parentWidget()), wasVisible);
         }
         F().ViewPageCtrl->setCurrentWidget(F().TabSheetChip);
+        Settle();
     }
 
-    // At the default size nothing needs scrolling sideways: the option panel and the hex views
+    // At the first size nothing needs scrolling sideways: the option panel and the hex views
     // show their full width.
     void ExpectNoSidewaysScrolling() {
         for (QAbstractScrollArea *area : window->findChildren<QAbstractScrollArea *>()) {
@@ -223,15 +379,26 @@ protected:
         }
     }
 
-    // The sizes the closing note of a layout change quotes.
-    void PrintFigures(int ports) {
-        const QSize smallest = window->minimumSizeHint();
-        std::printf("[ figures  ] %s, %d ports: first shown %dx%d, smallest %dx%d\n",
-                    GetParam() == TEditionKind::V80 ? "8.0" : "8.2", ports, firstShown.width(),
-                    firstShown.height(), smallest.width(), smallest.height());
+    // On 1920x1080, as first shown: every chip layout shows whole, with the log, the gauges and
+    // the hex columns.
+    void CheckEveryChipAsFirstShown() {
+        const QSize size = window->size();
+        for (const char *chip : kLayoutChips) {
+            SCOPED_TRACE(chip);
+            Choose(chip);
+            Settle();
+            ASSERT_EQ(window->size(), size);
+            ExpectNoTextCut();
+            ExpectEveryControlInView();
+            ExpectWholeOptionPanel();
+            ExpectMemoLines(kWantedMemoLines);
+            ExpectHexColumnsHoldTheirText(true);
+            ExpectNoSidewaysScrolling();
+        }
     }
-
-    void CheckEveryChipAt(QSize size, bool defaultSize) {
+    // At `size`: every chip layout keeps its texts whole and every control reachable; where
+    // asked, every hex column stays in view beside the narrow option panel.
+    void CheckEveryChipAt(QSize size, bool allHexColumns) {
         for (const char *chip : kLayoutChips) {
             SCOPED_TRACE(chip);
             Choose(chip);
@@ -240,56 +407,154 @@ protected:
             ASSERT_EQ(window->size(), size);
             ExpectNoTextCut();
             ExpectEveryControlReachable();
-            ExpectHexColumnsHoldTheirText(defaultSize);
-            if (defaultSize) ExpectNoSidewaysScrolling();
-            smallestOfAnyChip = smallestOfAnyChip.expandedTo(window->minimumSizeHint());
+            ExpectStatusTextsInView();
+            ExpectHexColumnsHoldTheirText(allHexColumns);
         }
     }
-
-    // The smallest size the most demanding chip layout leaves the window.
-    void PrintSmallestOfAnyChip() {
-        std::printf("[ figures  ] %s: smallest size any chip layout allows %dx%d\n",
-                    GetParam() == TEditionKind::V80 ? "8.0" : "8.2", smallestOfAnyChip.width(),
-                    smallestOfAnyChip.height());
+    // At the smallest size each chip layout allows: the same, with the status texts in view.
+    QSize CheckEveryChipAtItsSmallest() {
+        QSize smallestOfAny;
+        for (const char *chip : kLayoutChips) {
+            SCOPED_TRACE(chip);
+            Choose(chip);
+            const QSize smallest = Smallest();
+            window->resize(smallest);
+            Settle();
+            EXPECT_EQ(window->size(), smallest);
+            ExpectNoTextCut();
+            ExpectEveryControlReachable();
+            ExpectStatusTextsInView();
+            smallestOfAny = smallestOfAny.expandedTo(smallest);
+        }
+        return smallestOfAny;
     }
 
+    // The first showing on `screen`: the framed window inside the room for windows, whatever frame
+    // the manager draws, and the whole window (its status bar included) on the screen.
+    QSize ExpectFirstShowingFits(const TScreen &screen) {
+        const TFirstShowing first =
+            FirstShowing(WantedMainWindowSize(*window), screen.Available, kFrameAllowance);
+        const QSize smallest = Smallest();
+        QSize tightest = first.Client;
+        for (const QMargins &frame : kFrames) {
+            const TFramed framed = Framed(first, screen.Available, frame);
+            EXPECT_TRUE(screen.Available.contains(framed.Frame))
+                << screen.Name << ": framed " << framed.Frame.width() << "x" << framed.Frame.height()
+                << " at " << framed.Frame.x() << "," << framed.Frame.y();
+            EXPECT_GE(framed.Client.width(), smallest.width()) << screen.Name;
+            EXPECT_GE(framed.Client.height(), smallest.height()) << screen.Name;
+            tightest = tightest.boundedTo(framed.Client);
+        }
+        const TFramed thin = Framed(first, screen.Available, kThinFrame);
+        std::printf("[ figures  ] %s %s: on %s first shown %s, framed %dx%d, window %dx%d\n", Program(),
+                    std::get<TFontCase>(GetParam()).Name, screen.Name,
+                    first.Maximised ? "maximised" : "normal", thin.Frame.width(), thin.Frame.height(),
+                    thin.Client.width(), thin.Client.height());
+        return tightest;
+    }
+    void PrintSmallest(int ports, QSize smallest) {
+        const QSize framed = smallest.grownBy(kThinFrame);
+        std::printf("[ figures  ] %s %s, %d port(s): smallest window %dx%d, framed %dx%d\n", Program(),
+                    std::get<TFontCase>(GetParam()).Name, ports, smallest.width(), smallest.height(),
+                    framed.width(), framed.height());
+    }
+
+    QFont platformFont;
     QSize firstShown;
-    QSize smallestOfAnyChip;
+    QSize wantedAtFirst;
 };
 
-TEST_P(WindowLayout, FitsTheScreenWithTwelvePorts) {
+// On 1920x1080 the window first shows at the size its layout asks for, framed inside the screen,
+// with everything in view for every chip layout.
+TEST_P(WindowLayout, FirstShowsWholeOnAFullHdScreen) {
     StartWith(12);
-    EXPECT_LE(firstShown.width(), kLargestFirstShown.width());
-    EXPECT_LE(firstShown.height(), kLargestFirstShown.height());
-    EXPECT_TRUE(F().StatusBar1->isVisibleTo(window.get()));
-    const QSize smallest = window->minimumSizeHint();
-    EXPECT_LE(smallest.width(), kSmallScreen.width());
-    EXPECT_LE(smallest.height(), kSmallScreen.height());
-    PrintFigures(12);
-    CheckEveryChipAt(firstShown, true);
-    CheckEveryChipAt(kSmallScreen, false);
-    PrintSmallestOfAnyChip();
+    const TFirstShowing first = FirstShowing(wantedAtFirst, kFullHd.Available, kFrameAllowance);
+    EXPECT_FALSE(first.Maximised);
+    EXPECT_EQ(firstShown, first.Client);
+    EXPECT_GE(firstShown.width(), kLeastFirstWidth);
+    ExpectFirstShowingFits(kFullHd);
+    CheckEveryChipAsFirstShown();
 }
 
-TEST_P(WindowLayout, FitsTheScreenWithOnePort) {
+// On the smaller screens the window first shows inside the room for windows, maximised where its
+// size does not fit, with every control reachable.
+TEST_P(WindowLayout, FirstShowsInsideSmallerScreens) {
+    StartWith(12);
+    for (const TScreen &screen : kSmallScreens) {
+        SCOPED_TRACE(screen.Name);
+        const QSize client = ExpectFirstShowingFits(screen);
+        // At the platform's font 1366 px leave the whole grid beside the narrow panel; on 1280 px or
+        // with a larger font it may scroll sideways.
+        CheckEveryChipAt(client,
+                         screen.Available.width() >= 1366 && std::get<TFontCase>(GetParam()).PointSize == 0);
+    }
+}
+
+TEST_P(WindowLayout, SmallestSizeWithTwelvePorts) {
+    StartWith(12);
+    const QSize smallest = CheckEveryChipAtItsSmallest();
+    EXPECT_LE(smallest.width(), kSmallScreens[1].Available.width() - kTallFrame.left() - kTallFrame.right());
+    EXPECT_LE(smallest.height(),
+              kSmallScreens[1].Available.height() - kTallFrame.top() - kTallFrame.bottom());
+    PrintSmallest(12, smallest);
+}
+
+TEST_P(WindowLayout, SmallestSizeWithOnePort) {
     StartWith(1);
-    EXPECT_LE(firstShown.width(), kLargestFirstShown.width());
-    EXPECT_LE(firstShown.height(), kLargestFirstShown.height());
     EXPECT_FALSE(F().Gauge2->isVisibleTo(window.get()));
-    PrintFigures(1);
-    CheckEveryChipAt(firstShown, true);
-    CheckEveryChipAt(kSmallScreen, false);
+    const QSize smallest = CheckEveryChipAtItsSmallest();
+    EXPECT_LE(smallest.width(), kSmallScreens[1].Available.width() - kTallFrame.left() - kTallFrame.right());
+    EXPECT_LE(smallest.height(),
+              kSmallScreens[1].Available.height() - kTallFrame.top() - kTallFrame.bottom());
+    PrintSmallest(1, smallest);
+}
+
+// Maximised on 1280x720, where the option panel scrolls, Tab goes from control to control and
+// never stops on the panel's scroll area, and a control it reaches below the fold is scrolled
+// into view.
+TEST_P(WindowLayout, TabVisitsTheOptionControlsAndScrollsThemIntoView) {
+    StartWith(12);
+    window->resize(kSmallScreens[1].Available.marginsRemoved(kTallFrame).size());
+    Settle();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    auto *scroll = qobject_cast<QScrollArea *>(
+        F().ChkBoxLockBug->parentWidget()->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the panel needs scrolling here";
+    // From the last control before the pages to the last one of the panel.
+    F().BitBtnFindCOM->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), F().BitBtnFindCOM);
+    QStringList visited;
+    for (int step = 0; step < 60 && QApplication::focusWidget() != F().ButtonSNCFG; ++step) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &tab);
+        QWidget *to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        visited << to->objectName();
+        EXPECT_NE(to, scroll) << "Tab stopped on the option panel's scroll area after "
+                              << visited.join(u',').toStdString();
+        if (scroll->isAncestorOf(to)) ExpectInView(*to);
+    }
+    for (const char *name : {"ChkBoxLockBug", "SpinEditPwr", "ChkBoxNotBlk", "CheckBoxCtrl", "ButtonSNCFG"})
+        EXPECT_TRUE(visited.contains(QLatin1String(name)))
+            << name << " not in " << visited.join(u',').toStdString();
 }
 
 // Each window shows exactly its own caption: the application adds no display name.
 TEST_P(WindowLayout, CaptionIsTheTitleAlone) {
-    Build(GetParam());
+    Build(std::get<TEditionKind>(GetParam()));
     EXPECT_EQ(window->windowTitle(), QString::fromLatin1(kApplicationTitle));
     EXPECT_TRUE(QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, WindowLayout, testing::Values(TEditionKind::Current, TEditionKind::V80),
-                         [](const testing::TestParamInfo<TEditionKind> &info) { return EditionName(info); });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, WindowLayout,
+    testing::Combine(testing::Values(TEditionKind::Current, TEditionKind::V80), testing::ValuesIn(kFonts)),
+    [](const testing::TestParamInfo<TLayoutCase> &info) {
+        return std::string(std::get<TEditionKind>(info.param) == TEditionKind::V80 ? "V80" : "Current") +
+               "_" + std::get<TFontCase>(info.param).Name;
+    });
 
 }  // namespace
 }  // namespace quenby::test

@@ -398,14 +398,20 @@ TEST_F(MainVQX4FormTest, PagesHoldTheirGrids) {
     EXPECT_EQ(tabs.widget(1), form.TabSheetUICR);
 }
 
+// The panels keep their design widths where the font allows; the counter's design width (50)
+// would cut its text, so it is as wide as a long count.
 TEST_F(MainVQX4FormTest, StatusBarHasFourPanels) {
     const int widths[] = {140, 140, 500, 50};
     for (int i = 0; i < 4; ++i) {
         QLabel *panel = form.StatusPanels[static_cast<std::size_t>(i)];
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->parent(), form.StatusBar1);
-        EXPECT_EQ(panel->minimumWidth(), widths[i]) << i;
+        if (i < 3) {
+            EXPECT_EQ(panel->minimumWidth(), widths[i]) << i;
+        }
     }
+    const QLabel &counter = *form.StatusPanels[3];
+    EXPECT_GE(counter.minimumWidth(), counter.fontMetrics().horizontalAdvance("OnLine Counter: 9999999"));
     EXPECT_EQ(form.StatusPanels[2]->maximumWidth(), 500);
     EXPECT_EQ(window.statusBar(), form.StatusBar1);
 }

@@ -1,5 +1,6 @@
 // Draws the main window as the README shows it: twelve simulated boxes found by start-up, a chip
-// chosen, an image loaded and one Auto round run on every box, all on the offscreen platform.
+// chosen, an image loaded and one Auto round run on every box, all on the offscreen platform, the
+// window as it first shows on a 1920x1080 screen.
 // Usage: WindowShot <picture.png>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include "chip/ChipCatalogue.h"
 #include "chip/ChipSeltVQ.h"
 #include "frontend/MainVQX4.h"
+#include "frontend/WindowPlacement.h"
 #include "link/DefinVQX4.h"
 #include "link/Prompts.h"
 #include "tests/boxsim/BoxSim.h"
@@ -95,7 +97,10 @@ int main(int argc, char **argv) {
     if (!Write(dir + "ConfigQbg.ini", ini) || !Write(dir + "QuenbyVQX.QFR", "QB2xFmWr") ||
         !Write(dir + "Blinky.bin", image))
         return Fail("cannot write the program folder");
-    TShotPrompts prompts(dir + "Blinky.bin");
+    // The image is chosen by its bare name in the working folder, so the status bar shows no
+    // path of the machine that draws the picture.
+    if (!QDir::setCurrent(dir)) return Fail("cannot work in the program folder");
+    TShotPrompts prompts(QStringLiteral("Blinky.bin"));
     SetPrompts(&prompts);
 
     auto window = std::make_unique<TProgrammerVQx>();
@@ -103,9 +108,8 @@ int main(int argc, char **argv) {
     window->SetArguments({});
     auto chipForm = std::make_unique<TChipSeltForm>(window.get());
     window->AttachChipForm(*chipForm);
-    // The size it first shows at on a screen with room for it.
-    window->resize(DefaultMainWindowSize(*window, QRect()));
-    window->show();
+    // As it first shows on a screen of 1920x1080.
+    window->ShowFirstTime(QRect(0, 0, 1920, 1080), kFrameAllowance);
     window->FormShow();
     using namespace std::chrono_literals;
     if (!quenby::test::WaitUntil([] { return gFoundCount == kBoxes; }, 30s)) return Fail("boxes not found");

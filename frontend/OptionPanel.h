@@ -1,0 +1,88 @@
+#pragma once
+// The Chip Setup page: the option panel beside the flash grid. The panel's groups stand in one of
+// two arrangements: wide, with the interface and run options side by side under the protection
+// group and the serial numbers beside them all, where the page has room for that and for every
+// column of the grid; narrow, with the run options under the interface and the serial numbers
+// under the protection group, where it has not. A page too low for the panel scrolls it.
+
+#include <QScrollArea>
+#include <QWidget>
+
+class QTableView;
+
+namespace quenby {
+
+// The option groups, placed by the arrangement.
+class TOptionPanel final : public QWidget {
+public:
+    explicit TOptionPanel(QWidget *parent = nullptr);
+
+    // Takes the four groups as children, in their order on the page.
+    void Hold(QWidget *protection, QWidget *interface, QWidget *run, QWidget *serial);
+    // The size the groups need in the wide or the narrow arrangement.
+    QSize SizeFor(bool wide) const;
+    bool Wide() const { return wide_; }
+    void SetWide(bool wide);
+
+    QSize sizeHint() const override { return SizeFor(wide_); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Place();
+
+    QWidget *protection_ = nullptr;
+    QWidget *interface_ = nullptr;
+    QWidget *run_ = nullptr;
+    QWidget *serial_ = nullptr;
+    bool wide_ = true;
+};
+
+// Holds the option panel at its whole width; only a low page scrolls it. It takes no focus of its
+// own: Tab goes from control to control and scrolls the one it reaches into view.
+class TOptionScroll final : public QScrollArea {
+public:
+    explicit TOptionScroll(QWidget *parent);
+
+    void Hold(TOptionPanel *panel);
+    TOptionPanel &Panel() const { return *panel_; }
+    // The scroll's width and the height that shows the whole panel, for either arrangement.
+    QSize WholeSizeFor(bool wide) const;
+
+    QSize sizeHint() const override { return WholeSizeFor(panel_->Wide()); }
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TOptionPanel *panel_ = nullptr;
+};
+
+// The page: the option scroll on the left, the flash grid in the rest of the width. It asks for
+// the wide panel beside the whole grid and settles for the narrow panel beside a narrow grid.
+class TChipSetupPage final : public QWidget {
+public:
+    explicit TChipSetupPage(QWidget *parent = nullptr);
+
+    // Takes the option scroll and the grid as children.
+    void Hold(TOptionScroll *options, QTableView *grid);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Place();
+
+    TOptionScroll *options_ = nullptr;
+    QTableView *grid_ = nullptr;
+};
+
+}  // namespace quenby
