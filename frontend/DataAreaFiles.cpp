@@ -81,7 +81,7 @@ std::optional<QString> UnreadableReason(const QString &fileName) {
 }
 
 void ShowCannotRead(const QString &fileName, const QString &reason) {
-    ShowMessage(FormatText(kTxtCannotRead, fileName, reason));
+    ShowMessage(FormatText(kTxtCannotRead, OutsideText(fileName), reason));
 }
 
 // Shows why the file cannot be read; true when it can.

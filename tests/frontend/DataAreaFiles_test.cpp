@@ -352,6 +352,19 @@ TEST_F(DataAreaFilesTest, AFolderAMissingOrAnUnreadableFileIsReportedAndChangesN
     }
 }
 
+// A box quotes at most the first 1,024 characters of a file name, then "...".
+TEST_F(DataAreaFilesTest, ALongNameIsQuotedClipped) {
+    SetChip('$', 0x10);
+    const QString file = Path(QString(3000, u'n') + ".bin");
+    script->QueueFileName(file);
+    Load(TArea::Option);
+    ASSERT_EQ(script->Texts().size(), 1);
+    const QString text = script->Texts()[0];
+    EXPECT_TRUE(text.startsWith("Cannot read file \"" + file.left(1024) + "...\": "))
+        << text.left(80).toStdString();
+    EXPECT_LT(text.size(), 1200);
+}
+
 TEST_F(DataAreaFilesTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     ASSERT_TRUE(QDir(appDir.path()).mkdir("ro"));
     WriteFile(Path("ro/old.bin"), "old contents");
