@@ -134,8 +134,8 @@ QString AskSaveName() {
 void SaveRange(const QString &fileName, std::span<const std::uint8_t> buf, std::uint32_t first,
                std::uint32_t last, const char *savedText) {
     const TFileResult r = SaveBinFile(fileName, buf, first, last);
-    ShowMessage(r.Done() ? FormatText(savedText, fileName)
-                         : FormatText(kTxtCannotSave, fileName, r.ErrorText));
+    const QString shown = OutsideText(fileName);
+    ShowMessage(r.Done() ? FormatText(savedText, shown) : FormatText(kTxtCannotSave, shown, r.ErrorText));
 }
 
 // Reports a text object file that could not be read; records the loader refused it reports itself.

@@ -365,6 +365,27 @@ TEST_F(DataAreaFilesTest, ALongNameIsQuotedClipped) {
     EXPECT_LT(text.size(), 1200);
 }
 
+// A save's box too: whether the save went through (into a deep folder) or failed (a name too long).
+TEST_F(DataAreaFilesTest, ALongSaveNameIsQuotedClipped) {
+    const QString deep = Path(QStringList(6, QString(200, u'd')).join(u'/'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    SetChip('#', 0x90, 0x10);
+    const struct {
+        QString File;
+        QString Head;
+    } cases[] = {{deep + "/uicr.bin", "NVR dtat has been saved to file of \""},
+                 {Path(QString(3000, u'n') + ".bin"), "Cannot save file \""}};
+    for (const auto &c : cases) {
+        script->QueueFileName(c.File);
+        Files().SaveUICRData1Click();
+        ASSERT_FALSE(script->Texts().isEmpty());
+        const QString text = script->Texts().back();
+        EXPECT_TRUE(text.startsWith(c.Head + c.File.left(1024) + "...\"")) << text.left(80).toStdString();
+        EXPECT_LT(text.size(), 1200);
+    }
+    EXPECT_TRUE(QFile::exists(deep + "/uicr.bin"));
+}
+
 TEST_F(DataAreaFilesTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     ASSERT_TRUE(QDir(appDir.path()).mkdir("ro"));
     WriteFile(Path("ro/old.bin"), "old contents");
