@@ -40,9 +40,9 @@ QString PrintableChars() {
 
 }  // namespace
 
-int THexGridGeometry::ColumnsWidth() const {
-    return LabelWidth + (kHexColumnCount - 2) * ByteWidth + TextWidth;
-}
+int THexGridGeometry::ColumnsWidth() const { return AddressAndBytesWidth() + TextWidth; }
+
+int THexGridGeometry::AddressAndBytesWidth() const { return LabelWidth + (kHexColumnCount - 2) * ByteWidth; }
 
 THexGridGeometry HexGridGeometry(const QFont &font, int cellMargin, int headerMargin) {
     // Every view asks with the same font and margins, at build and again at start-up.
@@ -91,7 +91,7 @@ void ApplyHexGridGeometry(QTableView &view) {
     if (view.verticalHeader()->defaultSectionSize() != g.RowHeight)
         view.verticalHeader()->setDefaultSectionSize(g.RowHeight);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (auto *hex = dynamic_cast<THexView *>(&view)) hex->SetColumnsWidth(g.ColumnsWidth());
+    if (auto *hex = dynamic_cast<THexView *>(&view)) hex->SetColumnsWidths(g);
 }
 
 THexHeader::THexHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
@@ -106,15 +106,21 @@ void THexHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logical
     option->textAlignment = Qt::AlignCenter;
 }
 
-void THexView::SetColumnsWidth(int width) {
-    if (width == columnsWidth_) return;
-    columnsWidth_ = width;
+void THexView::SetColumnsWidths(const THexGridGeometry &geometry) {
+    if (geometry.ColumnsWidth() == columnsWidth_ && geometry.AddressAndBytesWidth() == addressAndBytesWidth_)
+        return;
+    columnsWidth_ = geometry.ColumnsWidth();
+    addressAndBytesWidth_ = geometry.AddressAndBytesWidth();
     updateGeometry();
 }
 
-QSize THexView::sizeHint() const {
+QSize THexView::sizeHint() const { return {WidthAround(columnsWidth_), QTableView::sizeHint().height()}; }
+
+int THexView::WidthShowingBytes() const { return WidthAround(addressAndBytesWidth_); }
+
+int THexView::WidthAround(int columns) const {
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    return {columnsWidth_ + 2 * frameWidth() + scrollBar, QTableView::sizeHint().height()};
+    return columns + 2 * frameWidth() + scrollBar;
 }
 
 }  // namespace quenby
