@@ -38,6 +38,12 @@ QString PrintableChars() {
     return chars;
 }
 
+// The font SetHexGridFont stood in for the desktop's, if any.
+std::optional<QFont> &StoodInFont() {
+    static std::optional<QFont> font;
+    return font;
+}
+
 }  // namespace
 
 int THexGridGeometry::ColumnsWidth() const { return AddressAndBytesWidth() + TextWidth; }
@@ -73,9 +79,13 @@ THexGridGeometry HexGridGeometry(const QFont &font, int cellMargin, int headerMa
     return g;
 }
 
+QFont HexGridFont() { return StoodInFont().value_or(QFontDatabase::systemFont(QFontDatabase::FixedFont)); }
+
+void SetHexGridFont(const std::optional<QFont> &font) { StoodInFont() = font; }
+
 void ApplyHexGridGeometry(QTableView &view) {
     // Set only what differs: start-up applies the geometry again to views already laid out.
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont fixed = HexGridFont();
     if (view.font() != fixed) view.setFont(fixed);
     const QStyle &style = *view.style();
     // A cell's text stands inside the focus frame's margin and one pixel more.

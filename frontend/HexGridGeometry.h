@@ -3,10 +3,10 @@
 // column holds the longest address label, a byte column two digits with spacing, the text column
 // sixteen characters. A view narrower than its columns scrolls sideways.
 
+#include <QFont>
 #include <QHeaderView>
 #include <QTableView>
-
-class QFont;
+#include <optional>
 
 namespace quenby {
 
@@ -54,7 +54,14 @@ protected:
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
 };
 
-// Gives `view` a fixed-pitch font and the geometry for it.
+// The fixed-pitch font the hex views are drawn in: the desktop's, unless SetHexGridFont stood
+// another in for it.
+QFont HexGridFont();
+// Stands `font` in for the desktop's fixed-pitch font, as a desktop's font setting does; none
+// gives the desktop's back. Views take it when ApplyHexGridGeometry next runs.
+void SetHexGridFont(const std::optional<QFont> &font);
+
+// Gives `view` the hex views' font and the geometry for it.
 void ApplyHexGridGeometry(QTableView &view);
 
 }  // namespace quenby

@@ -97,7 +97,8 @@ constexpr int kWantedMemoLines = 8;
 // The font size, in pixels, the window's layout is drawn up for: a 9-point font at 96 dpi.
 constexpr int kDesignFontPixels = 12;
 
-// The fonts the window is held to: the platform's, and an 11-point application font (15 px).
+// The fonts the window is held to: the platform's, and those of a desktop set to 11 points (15 px),
+// whose application font and fixed-pitch font both are 11 points.
 struct TFontCase {
     const char *Name;
     int PointSize;  // 0: the platform's
@@ -217,11 +218,15 @@ protected:
             QFont font = platformFont;
             font.setPointSize(points);
             QApplication::setFont(font);
+            QFont fixed = HexGridFont();
+            fixed.setPointSize(points);
+            SetHexGridFont(fixed);
         }
     }
     void TearDown() override {
         Front80Fixture::TearDown();
         QApplication::setFont(platformFont);
+        SetHexGridFont(std::nullopt);
     }
     const char *Program() const {
         return std::get<TEditionKind>(GetParam()) == TEditionKind::V80 ? "8.0" : "8.2";
@@ -237,6 +242,11 @@ protected:
         window->ShowFirstTime(kFullHd.Available, kFrameAllowance);
         window->FormShow();
         Settle();
+        // The grids are drawn in the desktop's fixed-pitch font, of the desktop's size.
+        if (std::get<TFontCase>(GetParam()).PointSize) {
+            EXPECT_EQ(QFontInfo(F().HexViewer->font()).pixelSize(),
+                      QFontInfo(QApplication::font()).pixelSize());
+        }
         firstShown = window->size();
         wantedAtFirst = WantedMainWindowSize(*window);
         for (int i = 0; i < 4; ++i) F().StatusPanels[i]->setText(QString::fromLatin1(kStatusTexts[i]));
