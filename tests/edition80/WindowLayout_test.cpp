@@ -97,12 +97,15 @@ constexpr int kWantedMemoLines = 8;
 // The font size, in pixels, the window's layout is drawn up for: a 9-point font at 96 dpi.
 constexpr int kDesignFontPixels = 12;
 
-// The fonts the window is held to: the platform's, and those of a desktop set to 11 points (15 px),
-// whose application font and fixed-pitch font both are 11 points.
+// The fonts the window is held to: the platform's, and those of a desktop set to 11 points, whose
+// application font and fixed-pitch font both are 11 points. The desktop's fonts are given as a
+// 96-dpi screen draws them (15 px), whatever dpi the tests run at: the platform's font is the one
+// that follows it.
 struct TFontCase {
     const char *Name;
     int PointSize;  // 0: the platform's
 };
+int PixelsAt96Dpi(int points) { return (points * 96 + 36) / 72; }
 constexpr TFontCase kFonts[] = {{"DefaultFont", 0}, {"Font11pt", 11}};
 
 // How much of a hex view must show side by side.
@@ -216,10 +219,10 @@ protected:
         platformFont = QApplication::font();
         if (const int points = std::get<TFontCase>(GetParam()).PointSize) {
             QFont font = platformFont;
-            font.setPointSize(points);
+            font.setPixelSize(PixelsAt96Dpi(points));
             QApplication::setFont(font);
             QFont fixed = HexGridFont();
-            fixed.setPointSize(points);
+            fixed.setPixelSize(PixelsAt96Dpi(points));
             SetHexGridFont(fixed);
         }
     }
