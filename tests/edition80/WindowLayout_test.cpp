@@ -421,11 +421,15 @@ protected:
         return view.viewport()->width() - (view.verticalScrollBar()->isVisible() ? 0 : bar);
     }
 
+    // The scroll area that holds the option panel.
+    TOptionScroll *OptionScroll() const {
+        return dynamic_cast<TOptionScroll *>(
+            F().ChkBoxLockBug->parentWidget()->parentWidget()->parentWidget()->parentWidget());
+    }
     // The option panel stands wide wherever the flash grid beside it still shows its address and
     // byte columns; narrow only where the wide panel would push some of them out of view.
     TArrangement ExpectArrangementByRule(const char *chip) {
-        auto *scroll = dynamic_cast<TOptionScroll *>(
-            F().ChkBoxLockBug->parentWidget()->parentWidget()->parentWidget()->parentWidget());
+        TOptionScroll *scroll = OptionScroll();
         if (!scroll) {
             ADD_FAILURE() << "no option panel";
             return {chip, false, false};
@@ -628,6 +632,31 @@ TEST_P(WindowLayout, OptionPanelStaysWideWhileTheGridShowsItsBytes) {
             EXPECT_TRUE(arrangement.Wide) << "on 1440x900";
         }
         if (arrangement.Wide) ExpectRunOptionsInView();
+    }
+}
+
+// Narrowed a pixel at a time, the panel turns narrow at the very width where the wide one would
+// push a byte column out of view, not before and not after.
+TEST_P(WindowLayout, OptionPanelTurnsNarrowWhereTheByteColumnsStopFitting) {
+    StartWith(12);
+    Choose("CC2530F256");
+    int narrow = Smallest().width(), wide = firstShown.width();
+    const auto wideAt = [&](int width) {
+        window->resize(width, firstShown.height());
+        Settle();
+        return OptionScroll()->Panel().Wide();
+    };
+    ASSERT_NE(OptionScroll(), nullptr);
+    ASSERT_FALSE(wideAt(narrow));
+    ASSERT_TRUE(wideAt(wide));
+    while (wide - narrow > 1) {
+        const int middle = (wide + narrow) / 2;
+        (wideAt(middle) ? wide : narrow) = middle;
+    }
+    for (const int width : {narrow, wide}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(wideAt(width), width == wide);
+        ExpectArrangementByRule("CC2530F256");
     }
 }
 
