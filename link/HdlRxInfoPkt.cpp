@@ -251,7 +251,7 @@ void SaveTotalsAndAutoLog() {
         StampedFileName(QStringLiteral("/VQx_"), QStringLiteral("_"), QDateTime::currentDateTime());
     // A failed save costs the operator nothing but this line: memo and counters stay as they are.
     if (!SaveLogMemo(QDir(gAppDir).filePath(name.mid(1) + QStringLiteral(".log")),
-                     platform::SaveMode::Replace)) {
+                     platform::SaveMode::KeepExisting)) {
         AddMemoLine(QStringLiteral("Write Log File error!"));
     }
 }
