@@ -108,6 +108,22 @@ TEST_F(FileSave, ReplaceKeepsThePermissionsAndALinkOfTheOldFile) {
     EXPECT_EQ(Files(), QStringList({"link.bin", "old.bin"}));
 }
 
+// A new file is readable as any file the user creates (the umask decides), whatever the file
+// whose name it could not take.
+TEST_F(FileSave, ANewFileGetsTheUsersUsualPermissions) {
+    WriteAll(Path("VQ.log"), "another log");
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("VQ.log")).constData(), 0600), 0);
+    const mode_t savedMask = ::umask(022);
+    const SaveResult fresh = SaveFileBytes(Path("new.bin"), "new", SaveMode::Replace);
+    const SaveResult numbered = SaveFileBytes(Path("VQ.log"), "log", SaveMode::KeepExisting);
+    ::umask(savedMask);
+    for (const SaveResult &r : {fresh, numbered}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(r.savedPath).constData(), &st), 0) << r.savedPath.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << r.savedPath.toStdString();
+    }
+}
+
 TEST_F(FileSave, KeepExistingTakesTheNextFreeNumber) {
     const SaveResult first = SaveFileBytes(Path("VQ_1.log"), "first", SaveMode::KeepExisting);
     EXPECT_EQ(first.savedPath, Path("VQ_1.log"));
@@ -175,6 +191,7 @@ TEST(NumberedFileName, GoesBeforeTheExtensionOfTheFileName) {
         {"/opt/q/VQx_1.log", 13, "/opt/q/VQx_1_13.log"},
         {"/opt/q.d/run", 3, "/opt/q.d/run_3"},
         {"/opt/q/.log", 2, "/opt/q/.log_2"},
+        {"Log/x.log", 2, "Log/x_2.log"},
         {"image.tar.gz", 2, "image.tar_2.gz"},
     };
     for (const auto &c : cases) EXPECT_EQ(NumberedFileName(c.Path, c.N), c.Expected) << c.Path;
