@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "link/Prompts.h"
 #include "link/RandomSource.h"
 #include "link/TextFormat.h"
+#include "platform/FileSave.h"
 
 namespace quenby {
 namespace {
@@ -133,7 +133,8 @@ void PrjWriteU32(std::uint32_t value) {
 // Width 0: every byte of `text` keyed. Otherwise a keyed text of `width` bytes: what fits of it,
 // then zero bytes that are not keyed.
 void PrjWriteString(const QByteArray &text, std::uint8_t width, std::uint8_t key) {
-    const auto n = static_cast<std::uint16_t>(width == 0 ? text.size() : std::min<qsizetype>(text.size(), width));
+    const auto n =
+        static_cast<std::uint16_t>(width == 0 ? text.size() : std::min<qsizetype>(text.size(), width));
     for (std::uint16_t i = 0; i < n; ++i) PrjWriteByte(static_cast<std::uint8_t>(text[i]) ^ key);
     if (width != 0) PrjWriteFill(static_cast<std::uint16_t>(width - n), 0);
 }
@@ -268,7 +269,8 @@ void WriteHeaderFields() {
     PrjWriteFill(16, 0);
     PrjWriteByte(0);
     PrjWriteByte(static_cast<std::uint8_t>(gSnAdvance));
-    for (const std::uint16_t check : {gFlashAcc, gFlashCrc, gCfgAcc, gCfgCrc, gNvmAcc, gNvmCrc}) PrjWriteU32(check);
+    for (const std::uint16_t check : {gFlashAcc, gFlashCrc, gCfgAcc, gCfgCrc, gNvmAcc, gNvmCrc})
+        PrjWriteU32(check);
     PrjWriteU32(gFileAcc32);
     PrjWriteFill(20, 0);
 }
@@ -444,8 +446,7 @@ TPrjFileStatus Report(TPrjFileStatus status) {
 
 bool SaveProjectFile(const QString &fileName, std::uint8_t family) {
     const QByteArray bytes = BuildProjectFile(family);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!platform::SaveFileBytes(fileName, bytes, platform::SaveMode::Replace).Ok()) {
         LogLine(QString::fromLatin1(kTxtWriteError));
         ShowMessage(QString::fromLatin1(kTxtWriteError));
         return false;
@@ -467,7 +468,8 @@ TPrjFileStatus LoadProjectFile(const QString &fileName) {
 
 TPrjFileStatus LoadProjectData(std::span<const std::uint8_t> bytes) {
     TPrjStaging staging;
-    const TPrjFileStatus status = ReadProjectBytes(bytes.first(std::min(bytes.size(), kPrjFileSizeMax)), staging);
+    const TPrjFileStatus status =
+        ReadProjectBytes(bytes.first(std::min(bytes.size(), kPrjFileSizeMax)), staging);
     gPrjFile.In = {};
     if (status == psOk) Commit(staging);
     return Report(status);

@@ -1,16 +1,16 @@
 #include "chip/RawImage.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 
+#include "chip/ObjFileBufferOps.h"
+#include "chip/ObjFileTexts.h"
 #include "link/BufferAccess.h"
 #include "link/DefinVQX4.h"
 #include "link/Prompts.h"
 #include "link/TextFormat.h"
-#include "chip/ObjFileBufferOps.h"
-#include "chip/ObjFileTexts.h"
+#include "platform/FileSave.h"
 
 namespace quenby {
 namespace {
@@ -58,15 +58,11 @@ TFileResult LoadBinFile(const QString &fileName, std::span<std::uint8_t> buf, st
 
 TFileResult SaveBinFile(const QString &fileName, std::span<const std::uint8_t> buf, std::uint32_t first,
                         std::uint32_t last) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return {TFileStatus::FileError, file.errorString()};
     const TClampedRange r = ClampRange(buf.size(), first, last);
-    if (!r.Empty) {
-        const auto *data = reinterpret_cast<const char *>(buf.data() + r.First);
-        const qint64 count = static_cast<qint64>(r.Last - r.First + 1);
-        if (file.write(data, count) != count) return {TFileStatus::FileError, file.errorString()};
-    }
-    if (!file.commit()) return {TFileStatus::FileError, file.errorString()};
+    QByteArrayView bytes;
+    if (!r.Empty) bytes = QByteArrayView(buf.data() + r.First, static_cast<qsizetype>(r.Last - r.First + 1));
+    const platform::SaveResult saved = platform::SaveFileBytes(fileName, bytes, platform::SaveMode::Replace);
+    if (!saved.Ok()) return {TFileStatus::FileError, saved.ErrorText()};
     return {};
 }
 

@@ -38,11 +38,17 @@ QString PrintableChars() {
     return chars;
 }
 
+// The font SetHexGridFont stood in for the desktop's, if any.
+std::optional<QFont> &StoodInFont() {
+    static std::optional<QFont> font;
+    return font;
+}
+
 }  // namespace
 
-int THexGridGeometry::ColumnsWidth() const {
-    return LabelWidth + (kHexColumnCount - 2) * ByteWidth + TextWidth;
-}
+int THexGridGeometry::ColumnsWidth() const { return AddressAndBytesWidth() + TextWidth; }
+
+int THexGridGeometry::AddressAndBytesWidth() const { return LabelWidth + (kHexColumnCount - 2) * ByteWidth; }
 
 THexGridGeometry HexGridGeometry(const QFont &font, int cellMargin, int headerMargin) {
     // Every view asks with the same font and margins, at build and again at start-up.
@@ -73,9 +79,13 @@ THexGridGeometry HexGridGeometry(const QFont &font, int cellMargin, int headerMa
     return g;
 }
 
+QFont HexGridFont() { return StoodInFont().value_or(QFontDatabase::systemFont(QFontDatabase::FixedFont)); }
+
+void SetHexGridFont(const std::optional<QFont> &font) { StoodInFont() = font; }
+
 void ApplyHexGridGeometry(QTableView &view) {
     // Set only what differs: start-up applies the geometry again to views already laid out.
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont fixed = HexGridFont();
     if (view.font() != fixed) view.setFont(fixed);
     const QStyle &style = *view.style();
     // A cell's text stands inside the focus frame's margin and one pixel more.
@@ -91,7 +101,7 @@ void ApplyHexGridGeometry(QTableView &view) {
     if (view.verticalHeader()->defaultSectionSize() != g.RowHeight)
         view.verticalHeader()->setDefaultSectionSize(g.RowHeight);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (auto *hex = dynamic_cast<THexView *>(&view)) hex->SetColumnsWidth(g.ColumnsWidth());
+    if (auto *hex = dynamic_cast<THexView *>(&view)) hex->SetColumnsWidths(g);
 }
 
 THexHeader::THexHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
@@ -106,15 +116,21 @@ void THexHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logical
     option->textAlignment = Qt::AlignCenter;
 }
 
-void THexView::SetColumnsWidth(int width) {
-    if (width == columnsWidth_) return;
-    columnsWidth_ = width;
+void THexView::SetColumnsWidths(const THexGridGeometry &geometry) {
+    if (geometry.ColumnsWidth() == columnsWidth_ && geometry.AddressAndBytesWidth() == addressAndBytesWidth_)
+        return;
+    columnsWidth_ = geometry.ColumnsWidth();
+    addressAndBytesWidth_ = geometry.AddressAndBytesWidth();
     updateGeometry();
 }
 
-QSize THexView::sizeHint() const {
+QSize THexView::sizeHint() const { return {WidthAround(columnsWidth_), QTableView::sizeHint().height()}; }
+
+int THexView::WidthShowingBytes() const { return WidthAround(addressAndBytesWidth_); }
+
+int THexView::WidthAround(int columns) const {
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    return {columnsWidth_ + 2 * frameWidth() + scrollBar, QTableView::sizeHint().height()};
+    return columns + 2 * frameWidth() + scrollBar;
 }
 
 }  // namespace quenby

@@ -3,10 +3,10 @@
 // column holds the longest address label, a byte column two digits with spacing, the text column
 // sixteen characters. A view narrower than its columns scrolls sideways.
 
+#include <QFont>
 #include <QHeaderView>
 #include <QTableView>
-
-class QFont;
+#include <optional>
 
 namespace quenby {
 
@@ -17,6 +17,8 @@ struct THexGridGeometry {
     int RowHeight = 0;
     // All eighteen columns side by side.
     int ColumnsWidth() const;
+    // The address and the sixteen byte columns, without the text column.
+    int AddressAndBytesWidth() const;
 };
 
 // The widths the texts of a view in `font` need, with `cellMargin` pixels on each side of a
@@ -28,11 +30,18 @@ THexGridGeometry HexGridGeometry(const QFont &font, int cellMargin, int headerMa
 class THexView final : public QTableView {
 public:
     using QTableView::QTableView;
-    void SetColumnsWidth(int width);
+    void SetColumnsWidths(const THexGridGeometry &geometry);
     QSize sizeHint() const override;
+    // The least width that still shows the address and every byte column; the text column then
+    // scrolls sideways.
+    int WidthShowingBytes() const;
 
 private:
+    // The frame and a vertical scroll bar around `columns` pixels of columns.
+    int WidthAround(int columns) const;
+
     int columnsWidth_ = 0;
+    int addressAndBytesWidth_ = 0;
 };
 
 // The column header of a hex view: each byte column's digit stands centred over its bytes, which
@@ -45,7 +54,14 @@ protected:
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
 };
 
-// Gives `view` a fixed-pitch font and the geometry for it.
+// The fixed-pitch font the hex views are drawn in: the desktop's, unless SetHexGridFont stood
+// another in for it.
+QFont HexGridFont();
+// Stands `font` in for the desktop's fixed-pitch font, as a desktop's font setting does; none
+// gives the desktop's back. Views take it when ApplyHexGridGeometry next runs.
+void SetHexGridFont(const std::optional<QFont> &font);
+
+// Gives `view` the hex views' font and the geometry for it.
 void ApplyHexGridGeometry(QTableView &view);
 
 }  // namespace quenby

@@ -28,7 +28,7 @@ TLogWindowSave SaveLogWindow() {
         Prompts().SaveFileName({QString(), QString::fromLatin1(kLogFileFilter), 1, defaultExt, QString()}),
         defaultExt);
     if (name.isEmpty()) return TLogWindowSave::Cancelled;
-    if (SaveLogMemo(name)) return TLogWindowSave::Saved;
+    if (SaveLogMemo(name, platform::SaveMode::Replace)) return TLogWindowSave::Saved;
     ShowMessage(FormatText(kLogSaveFailedText, name));
     return TLogWindowSave::Failed;
 }

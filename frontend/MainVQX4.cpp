@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "frontend/ChannelLayout.h"
@@ -21,12 +23,14 @@
 #include "frontend/GaugeStack.h"
 #include "frontend/HexGridGeometry.h"
 #include "frontend/HexTableModel.h"
+#include "frontend/ProjectCommands.h"
 #include "frontend/RunLog.h"
 #include "frontend/SerialEvents.h"
 #include "frontend/Timers.h"
 #include "frontend/WheelGuard.h"
 #include "frontend/WindowPlacement.h"
 #include "link/DefinVQX4.h"
+#include "link/LogLines.h"
 #include "link/PortList.h"
 #include "link/SPCOMMA.h"
 
@@ -162,6 +166,11 @@ void TProgrammerVQx::SpdBtnExitClick() {
     close();
 }
 
+void TProgrammerVQx::CloseOnSignal() {
+    closeBySignal_ = true;
+    SpdBtnExitClick();
+}
+
 void TProgrammerVQx::FormClose() {
     if (closed_) return;
     closed_ = true;
@@ -170,7 +179,15 @@ void TProgrammerVQx::FormClose() {
     if (form_.Timer2) form_.Timer2->stop();
     FrontEdition().CancelDeviceSearch();
     CloseChannelPorts();
-    if (startedUp_) SaveRunLog(gAppDir, clock_());
+    if (!startedUp_) return;
+    std::optional<TUnattendedPrompts> toMemoAndStderr;
+    if (closeBySignal_) {
+        toMemoAndStderr.emplace([](TPromptKind, const QString &text) {
+            LogLine(text);
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        });
+    }
+    SaveRunLog(gAppDir, clock_());
 }
 
 void TProgrammerVQx::closeEvent(QCloseEvent *event) {

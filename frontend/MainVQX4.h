@@ -61,6 +61,10 @@ public:
     // room for a window manager's `frame`: at the size its layout asks for, centred, or maximised
     // where that does not fit. Start-up fits it again once its captions are set.
     void ShowFirstTime(const QRect &available, const QMargins &frame);
+    // Closes as Exit does for a shut-down signal: nobody may be there, so a message the close
+    // shows (a run log that cannot be saved) waits for nobody; its text goes to the log memo and
+    // to standard error.
+    void CloseOnSignal();
 
 public slots:
     void FormShow();
@@ -352,6 +356,7 @@ private:
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
     bool startedUp_ = false;
     bool closed_ = false;
+    bool closeBySignal_ = false;
     QRect firstRoom_;
     QMargins firstFrame_;
     bool refitAfterStartUp_ = false;

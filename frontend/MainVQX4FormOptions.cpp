@@ -84,7 +84,7 @@ QSpinBox *AddSpinRow(QFormLayout &form, const char *name, const char *caption, i
 }
 
 // The grids show a model over a buffer range; the model sets the per-column widths.
-QTableView *NewGridView(QWidget *parent, const char *name) {
+THexView *NewGridView(QWidget *parent, const char *name) {
     auto *view = Named(new THexView(parent), name);
     view->setHorizontalHeader(new THexHeader(view));
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -244,8 +244,9 @@ void BuildChipSetupPage(TChipSetupPage &page, TMainVQX4Form &f) {
     QGroupBox *serial = BuildSerialGroup(*panel, f);
     panel->Hold(protection, interface, run, serial);
     scroll->Hold(panel);
-    f.HexViewer = NewGridView(&page, "HexViewer");
-    page.Hold(scroll, f.HexViewer);
+    THexView *grid = NewGridView(&page, "HexViewer");
+    f.HexViewer = grid;
+    page.Hold(scroll, grid);
 }
 
 QTableView *BuildGridPage(QWidget &page, const char *name) {

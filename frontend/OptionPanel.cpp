@@ -2,8 +2,9 @@
 
 #include <QEvent>
 #include <QStyle>
-#include <QTableView>
 #include <algorithm>
+
+#include "frontend/HexGridGeometry.h"
 
 namespace quenby {
 
@@ -122,7 +123,7 @@ bool TOptionScroll::eventFilter(QObject *watched, QEvent *event) {
 
 TChipSetupPage::TChipSetupPage(QWidget *parent) : QWidget(parent) {}
 
-void TChipSetupPage::Hold(TOptionScroll *options, QTableView *grid) {
+void TChipSetupPage::Hold(TOptionScroll *options, THexView *grid) {
     options_ = options;
     grid_ = grid;
     options_->setParent(this);
@@ -162,10 +163,10 @@ void TChipSetupPage::resizeEvent(QResizeEvent *event) {
 void TChipSetupPage::Place() {
     if (!options_) return;
     const QRect room = rect().marginsRemoved({kPageMargin, kPageMargin, kPageMargin, kPageMargin});
-    // The wide panel only beside the whole grid; otherwise the grid keeps what the narrow one
-    // leaves.
+    // The wide panel wherever the grid beside it keeps its address and byte columns in view; only
+    // the text column may go out of view for it.
     const bool wide =
-        room.width() >= options_->WholeSizeFor(true).width() + kGridGap + grid_->sizeHint().width();
+        room.width() >= options_->WholeSizeFor(true).width() + kGridGap + grid_->WidthShowingBytes();
     options_->Panel().SetWide(wide);
     const int optionsWidth = options_->WholeSizeFor(wide).width();
     options_->setGeometry(room.left(), room.top(), optionsWidth, room.height());

@@ -1,16 +1,18 @@
 #pragma once
 // The Chip Setup page: the option panel beside the flash grid. The panel's groups stand in one of
 // two arrangements: wide, with the interface and run options side by side under the protection
-// group and the serial numbers beside them all, where the page has room for that and for every
-// column of the grid; narrow, with the run options under the interface and the serial numbers
-// under the protection group, where it has not. A page too low for the panel scrolls it.
+// group and the serial numbers beside them all, wherever the grid beside it still shows its
+// address and sixteen byte columns (its text column may then scroll sideways); narrow, with the
+// run options under the interface and the serial numbers under the protection group, where even
+// that does not fit. The wide one is the lower, so it shows the whole panel on more screens. A
+// page too low for the panel scrolls it.
 
 #include <QScrollArea>
 #include <QWidget>
 
-class QTableView;
-
 namespace quenby {
+
+class THexView;
 
 // The option groups, placed by the arrangement.
 class TOptionPanel final : public QWidget {
@@ -63,13 +65,14 @@ private:
 };
 
 // The page: the option scroll on the left, the flash grid in the rest of the width. It asks for
-// the wide panel beside the whole grid and settles for the narrow panel beside a narrow grid.
+// the wide panel beside the whole grid; given less, it keeps the wide panel while the grid still
+// shows its address and byte columns, and settles for the narrow panel only below that.
 class TChipSetupPage final : public QWidget {
 public:
     explicit TChipSetupPage(QWidget *parent = nullptr);
 
     // Takes the option scroll and the grid as children.
-    void Hold(TOptionScroll *options, QTableView *grid);
+    void Hold(TOptionScroll *options, THexView *grid);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -82,7 +85,7 @@ private:
     void Place();
 
     TOptionScroll *options_ = nullptr;
-    QTableView *grid_ = nullptr;
+    THexView *grid_ = nullptr;
 };
 
 }  // namespace quenby

@@ -16,6 +16,13 @@
 
 namespace quenby {
 
+void EndProgramOnSignal(TProgrammerVQx &window) {
+    window.CloseOnSignal();
+    // Every event loop a box or dialog still runs returns, no later one waits, and no window left
+    // shown keeps the program going.
+    QCoreApplication::exit(0);
+}
+
 int RunProgram(QApplication &app) {
     // No application display name: the platform would add it to every window's caption, and
     // each window shows exactly its own.
@@ -28,12 +35,7 @@ int RunProgram(QApplication &app) {
     programmerVQx.SetConfigSNForm(&configSNForm);
     TQtPrompts prompts(&programmerVQx);
     SetPrompts(&prompts);
-    TSignalClose signalClose([&programmerVQx] {
-        programmerVQx.SpdBtnExitClick();
-        // The signal ends the program whatever is still open: every event loop a box or dialog
-        // still runs returns, and no window left shown keeps the program going.
-        QCoreApplication::exit(0);
-    });
+    TSignalClose signalClose([&programmerVQx] { EndProgramOnSignal(programmerVQx); });
     programmerVQx.AttachChipForm(chipSeltForm);
 
     const QScreen *screen = QGuiApplication::primaryScreen();

@@ -18,7 +18,8 @@ QString RunLogFileName(const QString &appDir, const QDateTime &when) {
 
 TRunLogSave SaveRunLog(const QString &appDir, const QDateTime &when) {
     if (!gLogMemo || gLogMemo->Lines().size() <= kRunLogMinimumLines) return TRunLogSave::Skipped;
-    if (SaveLogMemo(RunLogFileName(appDir, when))) return TRunLogSave::Saved;
+    if (SaveLogMemo(RunLogFileName(appDir, when), platform::SaveMode::KeepExisting))
+        return TRunLogSave::Saved;
     ShowMessage(QString::fromLatin1(kWriteLogFileErrorText));
     return TRunLogSave::Failed;
 }

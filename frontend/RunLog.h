@@ -17,8 +17,9 @@ enum class TRunLogSave { Skipped, Saved, Failed };
 // <appDir>Log/VQ_<date>_<time>.log, e.g. Log/VQ_2025_02_07_14_03_59.log; `appDir` ends in '/'.
 QString RunLogFileName(const QString &appDir, const QDateTime &when);
 
-// Saves the log memo under RunLogFileName(appDir, when) when it holds more than six lines; an
-// existing file is replaced only by a complete one. A failure shows "Write Log File error!".
+// Saves the log memo under RunLogFileName(appDir, when) when it holds more than six lines. A log
+// already there (another program of this folder closed in the same second) is never replaced:
+// the name then gets "_2", "_3", ... before its extension. A failure shows "Write Log File error!".
 TRunLogSave SaveRunLog(const QString &appDir, const QDateTime &when);
 
 }  // namespace quenby

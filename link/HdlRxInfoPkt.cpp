@@ -250,7 +250,8 @@ void SaveTotalsAndAutoLog() {
     const QString name =
         StampedFileName(QStringLiteral("/VQx_"), QStringLiteral("_"), QDateTime::currentDateTime());
     // A failed save costs the operator nothing but this line: memo and counters stay as they are.
-    if (!SaveLogMemo(QDir(gAppDir).filePath(name.mid(1) + QStringLiteral(".log")))) {
+    if (!SaveLogMemo(QDir(gAppDir).filePath(name.mid(1) + QStringLiteral(".log")),
+                     platform::SaveMode::KeepExisting)) {
         AddMemoLine(QStringLiteral("Write Log File error!"));
     }
 }

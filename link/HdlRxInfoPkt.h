@@ -51,7 +51,8 @@ void ReportKeyProgramming(std::uint8_t aux, int channel);
 // Logs the key-checking operation `aux` of a status packet.
 void ReportKeyChecking(std::uint8_t aux, int channel);
 // Counts one reported result, logs the totals, and every kResultsPerLogSave results saves the memo
-// to a time-stamped file in the program folder (a failed save adds one error line and goes on).
+// to a time-stamped file in the program folder, beside any log already of that name (a failed
+// save adds one error line and goes on).
 void SaveTotalsAndAutoLog();
 
 }  // namespace quenby

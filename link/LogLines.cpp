@@ -1,7 +1,6 @@
 #include "link/LogLines.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 
 #include "link/DefinVQX4.h"
 #include "link/EngineEdition.h"
@@ -85,18 +84,11 @@ void EndChannelOp(bool failed, int channel) {
     gChannelStep[channel] = stIdle;
 }
 
-bool SaveLogMemo(const QString &path) {
+bool SaveLogMemo(const QString &path, platform::SaveMode mode) {
     if (!gLogMemo) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    for (const QString &line : gLogMemo->Lines()) {
-        const QByteArray bytes = line.toUtf8() + '\n';
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            break;
-        }
-    }
-    return file.commit();
+    QByteArray bytes;
+    for (const QString &line : gLogMemo->Lines()) bytes += line.toUtf8() + '\n';
+    return platform::SaveFileBytes(path, bytes, mode).Ok();
 }
 
 }  // namespace quenby

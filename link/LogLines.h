@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/FileSave.h"
+
 namespace quenby {
 
 // A result code: the status byte of a box reply, or 0x20/0x23 from the frame checks.
@@ -58,8 +60,9 @@ void BeginChannelOp(std::uint16_t gaugeMax, int channel);
 // bar-code data write on channel 0 also marks the bar-code job done.
 void EndChannelOp(bool failed, int channel);
 
-// Writes every line of the log memo to `path` through a temporary file that replaces `path`
-// only when complete. False when no memo is bound or the file cannot be written.
-bool SaveLogMemo(const QString &path);
+// Writes every line of the log memo to `path` as `mode` says; a file at that name is replaced
+// only by a complete one, or kept. False when no memo is bound or the file could not be written
+// whole (nothing is then changed on the disk).
+bool SaveLogMemo(const QString &path, platform::SaveMode mode);
 
 }  // namespace quenby

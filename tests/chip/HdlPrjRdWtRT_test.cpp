@@ -4,11 +4,9 @@
 #include "chip/HdlPrjRdWtRT.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <numeric>
@@ -18,6 +16,7 @@
 #include "link/DefinVQX4.h"
 #include "link/Prompts.h"
 #include "link/RandomSource.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/ModelFixture.h"
 
 namespace quenby::test {
@@ -87,7 +86,9 @@ TLoadedState Capture() {
             {gConfigBuf.begin(), gConfigBuf.end()}};
 }
 
-std::uint8_t PatternByte(std::size_t i, int salt) { return static_cast<std::uint8_t>((i * 31 + (i >> 10) + salt) & 0xFF); }
+std::uint8_t PatternByte(std::size_t i, int salt) {
+    return static_cast<std::uint8_t>((i * 31 + (i >> 10) + salt) & 0xFF);
+}
 
 std::uint32_t ByteSum(const QByteArray &bytes, int count) {
     return std::accumulate(bytes.begin(), bytes.begin() + count, std::uint32_t{0},
@@ -165,7 +166,8 @@ protected:
     }
 
     static TPrjFileStatus Load(const QByteArray &f) {
-        return LoadProjectData({reinterpret_cast<const std::uint8_t *>(f.constData()), static_cast<std::size_t>(f.size())});
+        return LoadProjectData(
+            {reinterpret_cast<const std::uint8_t *>(f.constData()), static_cast<std::size_t>(f.size())});
     }
 
     // The saved state of SetState(kb, start) after a load and a block decode, from a model that
@@ -218,8 +220,9 @@ TEST_F(ProjectFile, RoundTripsOverFlashSizesAndStarts) {
             gTxFrameBuf[0].fill(0x3C);
             const QByteArray f = Save(kb, start);
             EXPECT_EQ(f.size(), FileSize(kb));
-            EXPECT_TRUE(std::all_of(gTxFrameBuf[0].begin(), gTxFrameBuf[0].end(), [](auto b) { return b == 0x3C; }))
-                << "channel 0's packet buffer is no scratch space";
+            EXPECT_TRUE(std::all_of(gTxFrameBuf[0].begin(), gTxFrameBuf[0].end(), [](auto b) {
+                return b == 0x3C;
+            })) << "channel 0's packet buffer is no scratch space";
             ResetDataModel();
             ApplyStartupDefaults();
             gLogMemo = &log;
@@ -258,7 +261,8 @@ TEST_F(ProjectFile, LayoutAnchors) {
     const QByteArray f = ReadFile(Path("p.tqp"));
     ASSERT_EQ(f.size(), FileSize(1));
     EXPECT_EQ(f.left(8), QByteArray("Torvel\x02\x23"));
-    EXPECT_EQ(GetLe32(reinterpret_cast<const std::uint8_t *>(f.constData()) + SumAt(1)), ByteSum(f, SumAt(1)));
+    EXPECT_EQ(GetLe32(reinterpret_cast<const std::uint8_t *>(f.constData()) + SumAt(1)),
+              ByteSum(f, SumAt(1)));
     EXPECT_EQ(At(f, kImageAt), PatternByte(0x8000, 0) ^ At(f, kPadAt) ^ At(f, kMfmRAt));
     const auto unkeyed = [&](int at, int n, std::uint8_t key) {
         QByteArray s = f.mid(at, n);
@@ -270,7 +274,8 @@ TEST_F(ProjectFile, LayoutAnchors) {
     EXPECT_EQ(unkeyed(UicrTagAt(1), 4, 0x47), "UICR");
     EXPECT_EQ(GetLe16(reinterpret_cast<const std::uint8_t *>(f.constData()) + UicrTagAt(1) + 4), 4096);
     EXPECT_EQ(unkeyed(24, 20, 0x5C), "CC2530F256-LONG-NAME") << "cut to the width";
-    EXPECT_EQ(unkeyed(44, 7, 0x5C), QByteArray("a\x5C" "b.hex"));
+    EXPECT_EQ(unkeyed(44, 7, 0x5C), QByteArray("a\x5C"
+                                               "b.hex"));
     EXPECT_EQ(f.mid(44, 8).at(1), 0) << "the key character is stored as 0";
     EXPECT_EQ(f.mid(51, 41), QByteArray(41, 0)) << "padding is not keyed";
     EXPECT_EQ(GetLe32(reinterpret_cast<const std::uint8_t *>(f.constData()) + 258), 1024u);
@@ -372,14 +377,17 @@ TEST_F(ProjectFile, NvmOutsideTheStoredImage) {
 // Each damage gives its status and message, logged before it is shown, and changes nothing.
 TEST_F(ProjectFile, DamagedFilesChangeNothing) {
     using TDamage = std::function<void(QByteArray &)>;
-    const auto flip = [](int at) { return TDamage([at](QByteArray &f) { f[at] = static_cast<char>(f[at] ^ 1); }); };
+    const auto flip = [](int at) {
+        return TDamage([at](QByteArray &f) { f[at] = static_cast<char>(f[at] ^ 1); });
+    };
     const auto cut = [](int size) { return TDamage([size](QByteArray &f) { f.truncate(size); }); };
     const auto header32 = [](int at, std::uint32_t v) {
         return TDamage([at, v](QByteArray &f) { PutU32(f, at, v), Resum(f, SumAt(1)); });
     };
     const auto block16 = [](int b, std::uint16_t v) {
         return TDamage([b, v](QByteArray &f) {
-            SetBlockByte(f, b, static_cast<std::uint8_t>(v)), SetBlockByte(f, b + 1, static_cast<std::uint8_t>(v >> 8));
+            SetBlockByte(f, b, static_cast<std::uint8_t>(v)),
+                SetBlockByte(f, b + 1, static_cast<std::uint8_t>(v >> 8));
             Resum(f, SumAt(1));
         });
     };
@@ -438,7 +446,8 @@ TEST_F(ProjectFile, DamagedFilesChangeNothing) {
         prompts.LoggedFirst.clear();
         EXPECT_EQ(Load(f), c.Status);
         EXPECT_TRUE(Capture() == before);
-        const char *text = c.Status == psBadMagic ? "Not Valid Torvel Project File!" : "Project File Data Has Been Corrupted!";
+        const char *text = c.Status == psBadMagic ? "Not Valid Torvel Project File!"
+                                                  : "Project File Data Has Been Corrupted!";
         EXPECT_EQ(prompts.Texts, QStringList{text});
         EXPECT_EQ(prompts.LoggedFirst, std::vector<bool>{true});
     }
@@ -465,15 +474,11 @@ TEST_F(ProjectFile, FailedSaveKeepsTheOldFile) {
         old.write("old project");
     }
     SetState(32, 0);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved1 = SaveProjectFile(path, gChipFamily);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved1 = true;
+    {
+        const TFileSizeLimit limit(4096);
+        saved1 = SaveProjectFile(path, gChipFamily);
+    }
     const bool saved2 = SaveProjectFile(Path("no-such-folder/p.tqp"), gChipFamily);
     EXPECT_FALSE(saved1);
     EXPECT_FALSE(saved2);
@@ -502,7 +507,8 @@ TEST_F(ProjectFile, DecodeReadsTheBlockAsOftenAsAsked) {
 // Every decoded field from a block whose bytes all differ: a field read one byte off, or two
 // fields read into each other's place, shows.
 TEST_F(ProjectFile, DecodeTakesEveryFieldFromItsOwnBytes) {
-    for (std::size_t i = 0; i < gPrjBlockBuf.size(); ++i) gPrjBlockBuf[i] = static_cast<std::uint8_t>(i + 0x11);
+    for (std::size_t i = 0; i < gPrjBlockBuf.size(); ++i)
+        gPrjBlockBuf[i] = static_cast<std::uint8_t>(i + 0x11);
     const auto u8 = [](std::size_t at) -> std::uint32_t { return gPrjBlockBuf[at]; };
     const auto le16 = [](std::size_t at) -> std::uint32_t { return GetLe16(&gPrjBlockBuf[at]); };
     const auto le32 = [](std::size_t at) -> std::uint32_t { return GetLe32(&gPrjBlockBuf[at]); };

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
@@ -37,11 +39,13 @@
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "chip/ChipCatalogue.h"
 #include "frontend/HexGridGeometry.h"
 #include "frontend/HexTableModel.h"
 #include "frontend/MainVQX4Form.h"
+#include "frontend/OptionPanel.h"
 #include "frontend/WindowPlacement.h"
 #include "tests/edition80/Front80_Fixture.h"
 
@@ -77,6 +81,10 @@ struct TScreen {
 constexpr TScreen kFullHd{"1920x1080", QRect(0, 0, 1920, 1080)};
 constexpr TScreen kSmallScreens[] = {{"1366x768", QRect(0, 0, 1366, 768)},
                                      {"1280x720", QRect(0, 0, 1280, 720)}};
+// Between the two, where the option panel's arrangement changes with the width.
+constexpr TScreen kMidScreens[] = {{"1600x900", QRect(0, 0, 1600, 900)},
+                                   {"1536x864", QRect(0, 0, 1536, 864)},
+                                   {"1440x900", QRect(0, 0, 1440, 900)}};
 
 // Frames window managers draw: a thin one (title bar 20, borders 1, bottom 5) and one with a tall
 // title bar.
@@ -86,12 +94,29 @@ constexpr QMargins kFrames[] = {kThinFrame, kTallFrame};
 
 constexpr int kWantedMemoLines = 8;
 
-// The fonts the window is held to: the platform's, and an 11-point application font (15 px).
+// The font size, in pixels, the window's layout is drawn up for: a 9-point font at 96 dpi.
+constexpr int kDesignFontPixels = 12;
+
+// The fonts the window is held to: the platform's, and those of a desktop set to 11 points, whose
+// application font and fixed-pitch font both are 11 points. The desktop's fonts are given as a
+// 96-dpi screen draws them (15 px), whatever dpi the tests run at: the platform's font is the one
+// that follows it.
 struct TFontCase {
     const char *Name;
     int PointSize;  // 0: the platform's
 };
+int PixelsAt96Dpi(int points) { return (points * 96 + 36) / 72; }
 constexpr TFontCase kFonts[] = {{"DefaultFont", 0}, {"Font11pt", 11}};
+
+// How much of a hex view must show side by side.
+enum class THexColumnsInView { Any, AddressAndBytes, All };
+
+// The arrangement each chip layout gave the option panel, and whether the panel scrolled.
+struct TArrangement {
+    const char *Chip;
+    bool Wide;
+    bool Scrolls;
+};
 
 // The longest texts the status panels show: the check values, a loaded file and the counter.
 constexpr const char *kStatusTexts[] = {"AccSum: 0xFFFF", "CRCSum: 0xFFFF",
@@ -194,13 +219,17 @@ protected:
         platformFont = QApplication::font();
         if (const int points = std::get<TFontCase>(GetParam()).PointSize) {
             QFont font = platformFont;
-            font.setPointSize(points);
+            font.setPixelSize(PixelsAt96Dpi(points));
             QApplication::setFont(font);
+            QFont fixed = HexGridFont();
+            fixed.setPixelSize(PixelsAt96Dpi(points));
+            SetHexGridFont(fixed);
         }
     }
     void TearDown() override {
         Front80Fixture::TearDown();
         QApplication::setFont(platformFont);
+        SetHexGridFont(std::nullopt);
     }
     const char *Program() const {
         return std::get<TEditionKind>(GetParam()) == TEditionKind::V80 ? "8.0" : "8.2";
@@ -216,6 +245,11 @@ protected:
         window->ShowFirstTime(kFullHd.Available, kFrameAllowance);
         window->FormShow();
         Settle();
+        // The grids are drawn in the desktop's fixed-pitch font, of the desktop's size.
+        if (std::get<TFontCase>(GetParam()).PointSize) {
+            EXPECT_EQ(QFontInfo(F().HexViewer->font()).pixelSize(),
+                      QFontInfo(QApplication::font()).pixelSize());
+        }
         firstShown = window->size();
         wantedAtFirst = WantedMainWindowSize(*window);
         for (int i = 0; i < 4; ++i) F().StatusPanels[i]->setText(QString::fromLatin1(kStatusTexts[i]));
@@ -225,6 +259,14 @@ protected:
         const TChipMenuRow *row = FindChipEntry(QString::fromUtf8(caption));
         ASSERT_NE(row, nullptr) << caption;
         chipForm->ChipItemClick(static_cast<int>(row - ChipMenuRows().data()));
+    }
+    // Chooses `chip` in a window of `size`; false where the window does not take that size.
+    bool ChooseAt(const char *chip, QSize size) {
+        Choose(chip);
+        window->resize(size);
+        Settle();
+        EXPECT_EQ(window->size(), size);
+        return window->size() == size;
     }
     // Runs the event loop until the window's layout no longer changes.
     void Settle() {
@@ -327,9 +369,9 @@ protected:
         for (QLabel *panel : F().StatusPanels) ExpectInView(*panel);
     }
 
-    // Each column holds its widest text inside the cell's margins; where asked, the view shows
-    // all eighteen side by side.
-    void ExpectHexColumnsHoldTheirText(bool allInView) {
+    // Each column holds its widest text inside the cell's margins; the view shows side by side
+    // the columns asked for.
+    void ExpectHexColumnsHoldTheirText(THexColumnsInView inView) {
         for (QTableView *view : {F().HexViewer, F().UICR_View, F().NVMView}) {
             SCOPED_TRACE(view->objectName().toStdString());
             const QFontMetrics m(view->font());
@@ -352,21 +394,81 @@ protected:
             }
             EXPECT_GE(view->columnWidth(kHexColumnCount - 1), text + margins + grid);
             EXPECT_NE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-            if (!allInView) continue;
+            if (inView == THexColumnsInView::Any) continue;
             const bool wasVisible =
                 F().ViewPageCtrl->isTabVisible(F().ViewPageCtrl->indexOf(view->parentWidget()));
             F().ViewPageCtrl->setTabVisible(F().ViewPageCtrl->indexOf(view->parentWidget()), true);
             F().ViewPageCtrl->setCurrentWidget(view->parentWidget());
             Settle();
-            int columns = 0;
-            for (int c = 0; c < kHexColumnCount; ++c) columns += view->columnWidth(c);
-            const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-            EXPECT_LE(columns,
-                      view->viewport()->width() + (view->verticalScrollBar()->isVisible() ? 0 : -bar));
+            const int shown = inView == THexColumnsInView::All ? kHexColumnCount : kHexColumnCount - 1;
+            EXPECT_LE(ColumnsWidth(*view, shown), RoomForColumns(*view));
             F().ViewPageCtrl->setTabVisible(F().ViewPageCtrl->indexOf(view->parentWidget()), wasVisible);
         }
         F().ViewPageCtrl->setCurrentWidget(F().TabSheetChip);
         Settle();
+    }
+
+    // The first `count` columns of `view` side by side.
+    static int ColumnsWidth(const QTableView &view, int count) {
+        int width = 0;
+        for (int c = 0; c < count; ++c) width += view.columnWidth(c);
+        return width;
+    }
+    // The width `view` shows columns in, beside a vertical scroll bar whether it shows one now or
+    // not: a full flash view has one.
+    static int RoomForColumns(const QTableView &view) {
+        const int bar = view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
+        return view.viewport()->width() - (view.verticalScrollBar()->isVisible() ? 0 : bar);
+    }
+
+    // The scroll area that holds the option panel.
+    TOptionScroll *OptionScroll() const {
+        return dynamic_cast<TOptionScroll *>(
+            F().ChkBoxLockBug->parentWidget()->parentWidget()->parentWidget()->parentWidget());
+    }
+    // The option panel stands wide wherever the flash grid beside it still shows its address and
+    // byte columns; narrow only where the wide panel would push some of them out of view.
+    TArrangement ExpectArrangementByRule(const char *chip) {
+        TOptionScroll *scroll = OptionScroll();
+        if (!scroll) {
+            ADD_FAILURE() << "no option panel";
+            return {chip, false, false};
+        }
+        const TOptionPanel *panel = &scroll->Panel();
+        const QTableView &grid = *F().HexViewer;
+        const int bytes = ColumnsWidth(grid, kHexColumnCount - 1);
+        if (panel->Wide()) {
+            EXPECT_GE(RoomForColumns(grid), bytes) << "the wide panel pushes byte columns out of view";
+        } else {
+            const int wider = scroll->WholeSizeFor(true).width() - scroll->width();
+            EXPECT_LT(RoomForColumns(grid) - wider, bytes)
+                << "narrow panel where the wide one leaves every byte column in view";
+        }
+        return {chip, panel->Wide(), scroll->verticalScrollBar()->isVisible()};
+    }
+    // The check boxes of the run options show whole.
+    void ExpectRunOptionsInView() {
+        for (QWidget *box : std::initializer_list<QWidget *>{
+                 F().ChkBoxDelay, F().ChkBoxNotBlk, F().ChkBoxShutPow, F().ChkBoxStrChip, F().CheckBoxCtrl})
+            ExpectInView(*box);
+    }
+    // One line for a screen: each chip layout under the arrangement it used.
+    void PrintArrangements(const char *where, const std::vector<TArrangement> &arrangements) {
+        std::string line;
+        for (const bool wide : {true, false}) {
+            for (const bool scrolls : {false, true}) {
+                std::string chips;
+                for (const TArrangement &a : arrangements) {
+                    if (a.Wide == wide && a.Scrolls == scrolls)
+                        chips += (chips.empty() ? "" : ", ") + std::string(a.Chip);
+                }
+                if (chips.empty()) continue;
+                line += std::string(line.empty() ? "" : "; ") + (wide ? "wide" : "narrow") +
+                        (scrolls ? ", panel scrolls: " : ", panel whole: ") + chips;
+            }
+        }
+        std::printf("[ figures  ] %s %s %s: %s\n", Program(), std::get<TFontCase>(GetParam()).Name, where,
+                    line.c_str());
     }
 
     // At the first size nothing needs scrolling sideways: the option panel and the hex views
@@ -383,6 +485,7 @@ protected:
     // the hex columns.
     void CheckEveryChipAsFirstShown() {
         const QSize size = window->size();
+        std::vector<TArrangement> arrangements;
         for (const char *chip : kLayoutChips) {
             SCOPED_TRACE(chip);
             Choose(chip);
@@ -392,24 +495,26 @@ protected:
             ExpectEveryControlInView();
             ExpectWholeOptionPanel();
             ExpectMemoLines(kWantedMemoLines);
-            ExpectHexColumnsHoldTheirText(true);
+            ExpectHexColumnsHoldTheirText(THexColumnsInView::All);
             ExpectNoSidewaysScrolling();
+            arrangements.push_back(ExpectArrangementByRule(chip));
         }
+        PrintArrangements("on 1920x1080 as first shown", arrangements);
     }
-    // At `size`: every chip layout keeps its texts whole and every control reachable; where
-    // asked, every hex column stays in view beside the narrow option panel.
-    void CheckEveryChipAt(QSize size, bool allHexColumns) {
+    // At `size`, on the screen `where`: every chip layout keeps its texts whole and every control
+    // reachable, the option panel arranged by the rule and the hex columns asked for in view.
+    void CheckEveryChipAt(QSize size, THexColumnsInView inView, const char *where) {
+        std::vector<TArrangement> arrangements;
         for (const char *chip : kLayoutChips) {
             SCOPED_TRACE(chip);
-            Choose(chip);
-            window->resize(size);
-            Settle();
-            ASSERT_EQ(window->size(), size);
+            if (!ChooseAt(chip, size)) return;
             ExpectNoTextCut();
             ExpectEveryControlReachable();
             ExpectStatusTextsInView();
-            ExpectHexColumnsHoldTheirText(allHexColumns);
+            ExpectHexColumnsHoldTheirText(inView);
+            arrangements.push_back(ExpectArrangementByRule(chip));
         }
+        PrintArrangements(where, arrangements);
     }
     // At the smallest size each chip layout allows: the same, with the status texts in view.
     QSize CheckEveryChipAtItsSmallest() {
@@ -459,6 +564,12 @@ protected:
                     framed.width(), framed.height());
     }
 
+    // The application font and the hex grid's fixed font, as drawn, are no larger than `pixels`.
+    bool FontsAtMost(int pixels) const {
+        return QFontInfo(QApplication::font()).pixelSize() <= pixels &&
+               QFontInfo(F().HexViewer->font()).pixelSize() <= pixels;
+    }
+
     QFont platformFont;
     QSize firstShown;
     QSize wantedAtFirst;
@@ -480,13 +591,72 @@ TEST_P(WindowLayout, FirstShowsWholeOnAFullHdScreen) {
 // size does not fit, with every control reachable.
 TEST_P(WindowLayout, FirstShowsInsideSmallerScreens) {
     StartWith(12);
-    for (const TScreen &screen : kSmallScreens) {
+    std::vector<TScreen> screens(std::begin(kMidScreens), std::end(kMidScreens));
+    screens.insert(screens.end(), std::begin(kSmallScreens), std::end(kSmallScreens));
+    for (const TScreen &screen : screens) {
         SCOPED_TRACE(screen.Name);
         const QSize client = ExpectFirstShowingFits(screen);
-        // At the platform's font 1366 px leave the whole grid beside the narrow panel; on 1280 px or
-        // with a larger font it may scroll sideways.
-        CheckEveryChipAt(client,
-                         screen.Available.width() >= 1366 && std::get<TFontCase>(GetParam()).PointSize == 0);
+        // With fonts of the size the window is drawn up for, 1366 px leave every byte column of
+        // the grid in view beside the option panel; on 1280 px or with larger fonts the grid may
+        // scroll sideways.
+        const bool bytesInView = screen.Available.width() >= 1366 && FontsAtMost(kDesignFontPixels);
+        const bool maximised =
+            FirstShowing(WantedMainWindowSize(*window), screen.Available, kFrameAllowance).Maximised;
+        const std::string where =
+            std::string("on ") + screen.Name + (maximised ? " maximised" : " as first shown");
+        CheckEveryChipAt(client, bytesInView ? THexColumnsInView::AddressAndBytes : THexColumnsInView::Any,
+                         where.c_str());
+    }
+}
+
+// A window a little narrower than first shown keeps the wide option panel whole beside the grid's
+// address and byte columns; only the grid's text column goes out of view for it. Maximised on
+// 1440x900 the wide panel keeps the run options in view.
+TEST_P(WindowLayout, OptionPanelStaysWideWhileTheGridShowsItsBytes) {
+    StartWith(12);
+    const QSize narrowed = firstShown - QSize(9, 0);
+    for (const char *chip : kLayoutChips) {
+        SCOPED_TRACE(chip);
+        if (!ChooseAt(chip, narrowed)) return;
+        ExpectArrangementByRule(chip);
+        ExpectWholeOptionPanel();
+        ExpectEveryControlInView();
+        ExpectHexColumnsHoldTheirText(THexColumnsInView::AddressAndBytes);
+    }
+    const QSize maximised = kMidScreens[2].Available.marginsRemoved(kTallFrame).size();
+    for (const char *chip : kLayoutChips) {
+        SCOPED_TRACE(chip);
+        if (!ChooseAt(chip, maximised)) return;
+        const TArrangement arrangement = ExpectArrangementByRule(chip);
+        if (FontsAtMost(kDesignFontPixels)) {
+            EXPECT_TRUE(arrangement.Wide) << "on 1440x900";
+        }
+        if (arrangement.Wide) ExpectRunOptionsInView();
+    }
+}
+
+// Narrowed a pixel at a time, the panel turns narrow at the very width where the wide one would
+// push a byte column out of view, not before and not after.
+TEST_P(WindowLayout, OptionPanelTurnsNarrowWhereTheByteColumnsStopFitting) {
+    StartWith(12);
+    Choose("CC2530F256");
+    int narrow = Smallest().width(), wide = firstShown.width();
+    const auto wideAt = [&](int width) {
+        window->resize(width, firstShown.height());
+        Settle();
+        return OptionScroll()->Panel().Wide();
+    };
+    ASSERT_NE(OptionScroll(), nullptr);
+    ASSERT_FALSE(wideAt(narrow));
+    ASSERT_TRUE(wideAt(wide));
+    while (wide - narrow > 1) {
+        const int middle = (wide + narrow) / 2;
+        (wideAt(middle) ? wide : narrow) = middle;
+    }
+    for (const int width : {narrow, wide}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(wideAt(width), width == wide);
+        ExpectArrangementByRule("CC2530F256");
     }
 }
 

@@ -1,12 +1,13 @@
 // The run log saved at shut-down: its name for a given moment, the line threshold, and a
 // failed save that is reported without losing the old file.
 
+#include "frontend/RunLog.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
-#include "frontend/RunLog.h"
 #include "link/DefinVQX4.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/ScriptedPrompts.h"
@@ -50,6 +51,31 @@ TEST_F(RunLogTest, SixLinesWriteNothingSevenWriteEveryLine) {
               QString::fromUtf8("line 1\nline 2\nline 3\nline 4\nline 5\nline 6\n联机计数：7\n"));
     EXPECT_TRUE(prompts.Recorded().empty());
     EXPECT_EQ(QDir(gAppDir + "Log").entryList(QDir::Files).size(), 1) << "no temporary file left";
+}
+
+// Two programs of one folder closed in the same second each keep their log: a taken name is
+// never replaced, the next free "_2", "_3", ... before the extension is used.
+TEST_F(RunLogTest, ALogOfTheSameSecondIsKeptBesideTheOthers) {
+    FillMemo(7);
+    QFile third(gAppDir + "Log/VQ_2025_02_07_14_03_59_3.log");
+    ASSERT_TRUE(third.open(QIODevice::WriteOnly));
+    third.write("third program");
+    third.close();
+    const std::string first("line 1\nline 2\nline 3\nline 4\nline 5\nline 6\nline 7\n");
+    for (int round = 0; round < 3; ++round) {
+        log.AddLine(QString("round %1").arg(round));
+        EXPECT_EQ(SaveRunLog(gAppDir, kClose), TRunLogSave::Saved);
+    }
+    const auto text = [](const QString &name) {
+        QFile f(gAppDir + "Log/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<missing>");
+    };
+    EXPECT_EQ(text("VQ_2025_02_07_14_03_59.log"), first + "round 0\n");
+    EXPECT_EQ(text("VQ_2025_02_07_14_03_59_2.log"), first + "round 0\nround 1\n");
+    EXPECT_EQ(text("VQ_2025_02_07_14_03_59_3.log"), "third program");
+    EXPECT_EQ(text("VQ_2025_02_07_14_03_59_4.log"), first + "round 0\nround 1\nround 2\n");
+    EXPECT_EQ(QDir(gAppDir + "Log").entryList(QDir::Files).size(), 4);
+    EXPECT_TRUE(prompts.Recorded().empty());
 }
 
 TEST_F(RunLogTest, UnwritableFolderShowsTheErrorOnce) {

@@ -10,6 +10,7 @@
 
 #include "link/DefinVQX4.h"
 #include "link/LogLines.h"
+#include "link/TextFormat.h"
 #include "tests/common/ModelFixture.h"
 
 namespace quenby::test {
@@ -377,6 +378,39 @@ TEST_F(AutoLogSaveTest, EveryFiveHundredResultsSaveTheMemo) {
     Complete(1);
     EXPECT_EQ(SavedLogs(gAppDir).size(), 1);
     EXPECT_EQ(log.Lines().size(), memo.size() + 3);  // the memo keeps its lines
+}
+
+// Two saves in one second (two programs sharing the folder, or 500 results within it) keep both
+// logs: the second takes the stamped name with "_2" before the extension.
+TEST_F(AutoLogSaveTest, ALogOfTheSameSecondIsKeptBesideTheFirst) {
+    const QDateTime moment = QDateTime::currentDateTime();
+    QStringList expected;
+    // A log of every second the saves below may fall in, so both meet a taken name.
+    for (int s = 0; s < 3; ++s) {
+        const QString name =
+            StampedFileName(QStringLiteral("/VQx_"), QStringLiteral("_"), moment.addSecs(s)).mid(1) + ".log";
+        QFile other(gAppDir + name);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("another program's log\n");
+        expected << name;
+    }
+    for (int round = 0; round < 2; ++round) {
+        gResultsSinceLogSave = 499;
+        Complete(1);
+    }
+    QStringList numbered = SavedLogs(gAppDir);
+    for (const QString &name : expected) {
+        QFile other(gAppDir + name);
+        ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+        EXPECT_EQ(other.readAll().toStdString(), "another program's log\n") << name.toStdString();
+        numbered.removeOne(name);
+    }
+    ASSERT_EQ(numbered.size(), 2) << numbered.join(", ").toStdString();
+    for (const QString &name : numbered) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^VQx_[\\d_]{19}_[23]\\.log$")).match(name).hasMatch())
+            << name.toStdString();
+    }
+    EXPECT_FALSE(log.Lines().contains(QStringLiteral("Write Log File error!")));
 }
 
 TEST_F(AutoLogSaveTest, FailedSaveAddsOneLineAndGoesOn) {

@@ -224,13 +224,13 @@ TEST_F(LogLinesTest, SaveLogMemoWritesEveryLineAndReportsFailure) {
     log.AddLine(QStringLiteral("> first"));
     log.AddLine(QStringLiteral("second \u00e4"));
     const QString path = gAppDir + QStringLiteral("out.log");
-    ASSERT_TRUE(SaveLogMemo(path));
+    ASSERT_TRUE(SaveLogMemo(path, platform::SaveMode::Replace));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("> first\nsecond \u00e4\n"));
-    EXPECT_FALSE(SaveLogMemo(gAppDir + QStringLiteral("missing/out.log")));
+    EXPECT_FALSE(SaveLogMemo(gAppDir + QStringLiteral("missing/out.log"), platform::SaveMode::Replace));
     gLogMemo = nullptr;
-    EXPECT_FALSE(SaveLogMemo(path));
+    EXPECT_FALSE(SaveLogMemo(path, platform::SaveMode::Replace));
 }
 
 }  // namespace

@@ -65,16 +65,18 @@ protected:
         ASSERT_TRUE(WaitForBoxes(QStringLiteral("ready %1").arg(count), std::chrono::seconds(5)))
             << boxOut_.toStdString();
     }
-    void StartProgram(const QStringList &args = {}) {
+    void StartProgram(const QStringList &args = {}) { StartProgram(program, args); }
+    // Starts the program in the folder as `process`; one folder may run several.
+    void StartProgram(QProcess &process, const QStringList &args) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QUENBY_DEV_DIR", devDir_);
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        program.setProcessEnvironment(env);
-        program.setProgram(program_);
-        program.setArguments(args);
-        program.setWorkingDirectory(dir_.path());
-        program.start();
-        ASSERT_TRUE(program.waitForStarted(5000));
+        process.setProcessEnvironment(env);
+        process.setProgram(program_);
+        process.setArguments(args);
+        process.setWorkingDirectory(dir_.path());
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(5000));
     }
     // Runs the event loop until the boxes' output holds `text` (a line's start) or time is up.
     bool WaitForBoxes(const QString &text, std::chrono::milliseconds limit) {
@@ -85,19 +87,33 @@ protected:
             },
             limit);
     }
-    // Sends SIGTERM and returns the exit code (-1 when it did not end normally in time).
-    int Terminate() {
-        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        if (!WaitUntil([&] { return program.state() == QProcess::NotRunning; }, std::chrono::seconds(20)))
-            return -1;
-        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    // Sends SIGTERM and returns the exit code (-1 when it did not end normally within `limit`).
+    int Terminate(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        return Terminate(program, limit);
+    }
+    int Terminate(QProcess &process, std::chrono::milliseconds limit) {
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        return ExitCode(process, limit);
+    }
+    // The exit code once `process` has ended (-1 when it did not end normally within `limit`).
+    static int ExitCode(QProcess &process, std::chrono::milliseconds limit) {
+        if (!WaitUntil([&] { return process.state() == QProcess::NotRunning; }, limit)) return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    // The names of the run logs in the program's Log folder.
+    QStringList RunLogNames() const {
+        return QDir(dir_.filePath("Log")).entryList({"VQ_*.log"}, QDir::Files | QDir::Hidden);
+    }
+    // The text of the run log `name`.
+    QString RunLogText(const QString &name) const {
+        QFile f(dir_.filePath("Log/" + name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     // The text of the only run log in the program's Log folder.
     QString RunLog() {
-        const QStringList logs = QDir(dir_.filePath("Log")).entryList({"VQ_*.log"}, QDir::Files);
+        const QStringList logs = RunLogNames();
         if (logs.size() != 1) return QStringLiteral("<%1 run logs>").arg(logs.size());
-        QFile f(dir_.filePath("Log/" + logs.front()));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return RunLogText(logs.front());
     }
 
     // Stops the boxes (their summary and dumps follow) and collects the rest of their output.
