@@ -1,5 +1,6 @@
 #include "chip/ChipCatalogue.h"
 
+#include <QByteArray>
 #include <QString>
 #include <algorithm>
 #include <iterator>
@@ -265,6 +266,16 @@ std::span<const TChipMenuRow> ChipMenuRows() { return kChipMenu; }
 const TChipMenuRow *FindChipEntry(QStringView caption) {
     for (const TChipMenuRow &row : kChipMenu) {
         if (IsEntry(row) && caption == QString::fromUtf8(row.Caption)) return &row;
+    }
+    return nullptr;
+}
+
+const TChipMenuRow *FindStoredChipEntry(QStringView storedName) {
+    const QByteArray stored = storedName.toUtf8();
+    const std::string_view name(stored.constData(), static_cast<std::size_t>(stored.size()));
+    for (const TChipMenuRow &row : kChipMenu) {
+        const std::string_view caption(row.Caption);
+        if (IsEntry(row) && (caption == name || caption.substr(0, kStoredChipNameBytes) == name)) return &row;
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 // routine that writes a chosen entry into the selected-chip descriptor.
 
 #include <QStringView>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -72,6 +73,11 @@ struct TChipMenuRow {
 std::span<const TChipMenuRow> ChipMenuRows();
 // The entry row whose caption is exactly `caption`, or nullptr when there is none.
 const TChipMenuRow *FindChipEntry(QStringView caption);
+// A project file keeps the first this many bytes of a chip name; no two captions share them.
+inline constexpr std::size_t kStoredChipNameBytes = 20;
+// The entry row whose caption is `storedName`, whole or cut to kStoredChipNameBytes bytes as a
+// project file keeps it; nullptr when there is none.
+const TChipMenuRow *FindStoredChipEntry(QStringView storedName);
 // Writes the chip's constants into the descriptor and the two UICR option fields; values the
 // chip does not give are left as they are, and the network-core ends are derived when given.
 void ApplyChipEntry(const TChipParamRec &param);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "chip/ChipCatalogue.h"
 #include "link/BufferAccess.h"
 #include "link/DefinVQX4.h"
 #include "link/LogLines.h"
@@ -27,7 +28,7 @@ constexpr std::uint8_t PrjCfgTagKey = 0x6E;
 constexpr std::uint8_t PrjMfmTagKey = 0x3A;
 constexpr std::uint8_t PrjUicrTagKey = 0x47;
 constexpr std::uint8_t kModelNameWidth = 16;
-constexpr std::uint8_t kChipNameWidth = 20;
+constexpr auto kChipNameWidth = static_cast<std::uint8_t>(kStoredChipNameBytes);
 constexpr std::uint8_t kFileNameWidth = 48;
 constexpr std::size_t kPadSize = 2050;
 constexpr std::uint16_t kPadStored = 2049;

@@ -21,6 +21,16 @@ constexpr std::array<std::uint8_t, 256> MakeDigitTable() {
 }
 constexpr auto kDigit = MakeDigitTable();
 
+// The first LF or CR in [from, to), or nullptr. The CR is looked for only up to the LF, so a long
+// run of LF lines is not scanned again for every line.
+const char *LineEnd(const char *from, const char *to) {
+    const auto *lf = static_cast<const char *>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+    const char *crTo = lf ? lf : to;
+    const auto *cr =
+        static_cast<const char *>(std::memchr(from, '\r', static_cast<std::size_t>(crTo - from)));
+    return cr ? cr : lf;
+}
+
 }  // namespace
 
 std::uint8_t HexPairToByte(char high, char low) {
@@ -49,7 +59,7 @@ bool TTextLineReader::Open(const QString &fileName) {
     file_.setFileName(fileName);
     chunk_.resize(kChunkSize);
     pos_ = end_ = 0;
-    eof_ = failed_ = false;
+    eof_ = failed_ = afterCr_ = false;
     carry_.clear();
     return file_.open(QIODevice::ReadOnly);
 }
@@ -74,17 +84,26 @@ bool TTextLineReader::Next(std::string_view &line) {
         if (pos_ == end_ && !Refill()) {
             if (failed_ || !any) return false;
             line = carry_;  // a last line without a line end
-            break;
+            return true;
+        }
+        // The LF of a CR LF whose CR ended the line before, in this chunk or the next.
+        if (afterCr_) {
+            afterCr_ = false;
+            if (chunk_[pos_] == '\n') {
+                ++pos_;
+                continue;
+            }
         }
         any = true;
         const char *start = chunk_.data() + pos_;
-        const auto *nl = static_cast<const char *>(std::memchr(start, '\n', end_ - pos_));
-        if (!nl) {
+        const char *stop = LineEnd(start, chunk_.data() + end_);
+        if (stop == nullptr) {
             carry_.append(start, end_ - pos_);
             pos_ = end_;
             continue;
         }
-        const std::size_t len = static_cast<std::size_t>(nl - start);
+        afterCr_ = *stop == '\r';
+        const std::size_t len = static_cast<std::size_t>(stop - start);
         pos_ += len + 1;
         if (carry_.empty()) {
             line = std::string_view(start, len);
@@ -92,10 +111,8 @@ bool TTextLineReader::Next(std::string_view &line) {
             carry_.append(start, len);
             line = carry_;
         }
-        break;
+        return true;
     }
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return true;
 }
 
 }  // namespace quenby

@@ -1,7 +1,7 @@
 #pragma once
 // What the object-file formats share below their grammar: reading a text file line by line
-// (LF or CR LF, a last line without a line end included) and decoding hexadecimal pairs at
-// character positions of one line.
+// (lines end at LF, CR LF or a lone CR; a last line without a line end included) and decoding
+// hexadecimal pairs at character positions of one line.
 
 #include <QFile>
 #include <QString>
@@ -56,7 +56,8 @@ private:
     std::size_t end_ = 0;
     bool eof_ = false;
     bool failed_ = false;
-    std::string carry_;  // a line that runs across chunks
+    bool afterCr_ = false;  // the last line ended at a CR: an LF right behind it belongs to it
+    std::string carry_;     // a line that runs across chunks
 };
 
 }  // namespace quenby

@@ -96,10 +96,12 @@ TFileResult LoadRecordFile(const QString &fileName, const TRecordFileFormat &for
         const TParseResult r = format.Parse(line);
         if (r != prOk) {
             const int shownLine = static_cast<int>(lineNo);
+            // Clipped: a box quoting a line of megabytes would hold the window for seconds.
             const QString text =
                 r == prOutOfChip
-                    ? FormatText(kTxtLineOutOfChip, shownLine,
-                                 QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())))
+                    ? FormatText(
+                          kTxtLineOutOfChip, shownLine,
+                          OutsideText(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()))))
                     : FormatText(kTxtLineDataError, shownLine, static_cast<int>(r));
             if (!AskOkAbort(text)) return {TFileStatus::Aborted, {}};
         }

@@ -295,7 +295,8 @@ bool TChipLoading::RunLoader(const TLoaderChoice &choice, const QString &fileNam
             break;
     }
     stored = std::move(r.Stored);
-    if (r.Status == TFileStatus::FileError) ShowMessage(FormatText(kTxtCannotRead, fileName, r.ErrorText));
+    if (r.Status == TFileStatus::FileError)
+        ShowMessage(FormatText(kTxtCannotRead, OutsideText(fileName), r.ErrorText));
     if (!r.Done()) return false;
     if (choice.Loader != TObjLoader::MxdHex) return true;
     MemoLine(QString::fromLatin1(gMxdHexVersionB ? kTxtMxdVersionB : kTxtMxdVersionA));

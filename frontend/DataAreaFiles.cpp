@@ -81,7 +81,7 @@ std::optional<QString> UnreadableReason(const QString &fileName) {
 }
 
 void ShowCannotRead(const QString &fileName, const QString &reason) {
-    ShowMessage(FormatText(kTxtCannotRead, fileName, reason));
+    ShowMessage(FormatText(kTxtCannotRead, OutsideText(fileName), reason));
 }
 
 // Shows why the file cannot be read; true when it can.
@@ -134,8 +134,8 @@ QString AskSaveName() {
 void SaveRange(const QString &fileName, std::span<const std::uint8_t> buf, std::uint32_t first,
                std::uint32_t last, const char *savedText) {
     const TFileResult r = SaveBinFile(fileName, buf, first, last);
-    ShowMessage(r.Done() ? FormatText(savedText, fileName)
-                         : FormatText(kTxtCannotSave, fileName, r.ErrorText));
+    const QString shown = OutsideText(fileName);
+    ShowMessage(r.Done() ? FormatText(savedText, shown) : FormatText(kTxtCannotSave, shown, r.ErrorText));
 }
 
 // Reports a text object file that could not be read; records the loader refused it reports itself.

@@ -29,7 +29,7 @@ TLogWindowSave SaveLogWindow() {
         defaultExt);
     if (name.isEmpty()) return TLogWindowSave::Cancelled;
     if (SaveLogMemo(name, platform::SaveMode::Replace)) return TLogWindowSave::Saved;
-    ShowMessage(FormatText(kLogSaveFailedText, name));
+    ShowMessage(FormatText(kLogSaveFailedText, OutsideText(name)));
     return TLogWindowSave::Failed;
 }
 

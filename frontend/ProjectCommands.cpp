@@ -149,7 +149,7 @@ void Run(const F &hook, A &&...args) {
 
 // The chip's catalogue flash size is what every later load starts from.
 void KeepChipFlashSize() {
-    const TChipMenuRow *entry = FindChipEntry(gChipName);
+    const TChipMenuRow *entry = FindStoredChipEntry(gChipName);
     gChipFlashSizeKB = entry ? entry->Param.FlashKB : gFlashSizeKB;
 }
 
@@ -159,8 +159,7 @@ bool IsNrf53() { return gChipFamily == cfNrf && gChipSeries == csNrf53; }
 // block may be sent (it would be the first flash bytes), and the UICR block goes in its place.
 void DropNvmFlagsWithoutNvmArea() {
     if ((gPrjOptFlagsA & kNvmFlagBits) == 0) return;
-    // A name the file had to cut finds no entry, and no NVM area.
-    const TChipMenuRow *entry = FindChipEntry(gChipName);
+    const TChipMenuRow *entry = FindStoredChipEntry(gChipName);
     if (entry && entry->Param.HasNvm != 0) return;
     gPrjOptFlagsA &= static_cast<std::uint8_t>(~kNvmFlagBits);
     LogLine(QString::fromLatin1(kTxtNvmFlagsCleared));

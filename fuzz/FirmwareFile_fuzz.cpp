@@ -1,7 +1,7 @@
 // The programmer firmware file as start-up reads it: any bytes go to the loader, and a file it
 // accepts is then sent block by block to a channel without a port, as an upgrade would send it.
-// An accepted file must give an end address the blocks can reach inside the image, and its
-// upgrade must end after a bounded number of blocks.
+// An accepted file must give an end address the blocks can reach inside the image, every block
+// must start inside its payload, and its upgrade must end after a bounded number of blocks.
 
 #include "fuzz/FuzzSupport.h"
 #include "link/DefinVQX4.h"
@@ -35,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (gFwEndAddr <= kFwStartAddr || gFwEndAddr > kFwEndAddrMax)
         fuzz::Fail("the end address leaves the image");
+    // The last block sends the plain bytes from (blocks - 1) * 2048 on.
+    const unsigned blocks = (gFwEndAddr - kFwStartAddr + 1023u) / 1024u;
+    if ((blocks - 1) * 2048u >= (gFwPayloadLen + 15u) / 16u * 16u)
+        fuzz::Fail("a block starts past the payload");
     RunUpgrade();
     return 0;
 }

@@ -17,6 +17,8 @@ srec_cat -generate 0x10001000 0x10001020 -constant 0x5A -generate 0x10002FF0 0x1
 srec_cat -generate 0x01000000 0x01000020 -repeat-data 0 1 2 3 0xC0 0xDB 0xFE 0x7F -generate 0x01FF8000 0x01FF8010 -constant 0x11 \
     -generate 0x00FF8000 0x00FF8010 -constant 0x22 -o "$hex/net-core-and-config.hex" -intel
 srec_cat -generate 0x4000 0x4020 -repeat-data 0 1 2 3 0xC0 0xDB 0xFE 0x7F -o "$hex/nvm.hex" -intel
+# Lines ended by a lone CR.
+tr '\n' '\r' < "$hex/flash-linear.hex" > "$hex/cr-lines.hex"
 
 # S-records: S1, S2 and S3 data, with the header and count records srec_cat adds.
 srec=$corpus/SRecord
@@ -24,6 +26,7 @@ srec_cat -generate 0 0x40 -repeat-string "Quenby310VQ " -header "seed" -o "$srec
 srec_cat -generate 0x18000 0x18030 -repeat-data 0 1 2 3 0xC0 0xDB 0xFE 0x7F -header "seed" -o "$srec/s2.s28" -motorola -address-length=3
 srec_cat -generate 0x10001000 0x10001020 -constant 0x5A -generate 0x01000000 0x01000010 -repeat-data 0 1 2 3 0xC0 0xDB 0xFE 0x7F \
     -header "seed" -o "$srec/s3.s37" -motorola -address-length=4
+tr '\n' '\r' < "$srec/s1.s19" > "$srec/cr-lines.s19"
 
 # MXD HEX: layout A (first record at 0x14000, more than 1024 header-counted bytes) and layout B.
 mxd=$corpus/MxdHex

@@ -26,8 +26,9 @@ std::array<bool, kChannelCountMax> gUpgradeFromIdent{};
 bool IsChannel(int channel) { return channel >= 0 && channel < kChannelCountMax; }
 
 // The five header words after the version: K, then end address, two unused words and payload
-// length, each stored XOR K. Returns false when the file cannot hold the payload it announces
-// or the end address would take the blocks outside the image.
+// length, each stored XOR K. Returns false when the file cannot hold the payload it announces,
+// the end address would take the blocks outside the image, or a block would start past the
+// payload and send whatever the buffer holds there.
 bool ReadHeaderWords(std::span<const std::uint8_t> file, std::uint32_t &sum) {
     const auto words = file.subspan(kFwKeyWordOffset);
     const std::uint16_t key = ReadWordSum(words, sum);
@@ -35,8 +36,8 @@ bool ReadHeaderWords(std::span<const std::uint8_t> file, std::uint32_t &sum) {
     ReadWordSum(words.subspan(4), sum);
     ReadWordSum(words.subspan(6), sum);
     gFwPayloadLen = static_cast<std::uint16_t>(ReadWordSum(words.subspan(8), sum) ^ key);
-    return file.size() >= FirmwareFileMinSize(gFwPayloadLen) && gFwEndAddr > kFwStartAddr &&
-           gFwEndAddr <= kFwEndAddrMax;
+    return file.size() >= FirmwareFileMinSize(gFwPayloadLen) && gFwEndAddr <= kFwEndAddrMax &&
+           FirmwareBlocksInPayload(gFwEndAddr, gFwPayloadLen);
 }
 
 // Sums the scrambled payload, then writes its plain bytes from the buffer's start. Every group

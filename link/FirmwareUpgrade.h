@@ -47,6 +47,17 @@ constexpr std::size_t FirmwarePayloadBytes(std::uint16_t payloadLen) {
 constexpr std::size_t FirmwareFileMinSize(std::uint16_t payloadLen) {
     return kFwPayloadOffset + FirmwarePayloadBytes(payloadLen) + kFwTailLen + kFwSumLen;
 }
+// The blocks an upgrade to end address `endAddr` sends: one per 1024 address units below it.
+constexpr std::size_t FirmwareBlocksSent(std::uint16_t endAddr) {
+    return endAddr <= kFwStartAddr ? 0
+                                   : (endAddr - kFwStartAddr + kFwBlockAddrUnits - 1u) / kFwBlockAddrUnits;
+}
+// Whether every block of an upgrade to `endAddr` takes bytes of a payload of length `payloadLen`:
+// block n sends the 2048 image bytes from n * 2048.
+constexpr bool FirmwareBlocksInPayload(std::uint16_t endAddr, std::uint16_t payloadLen) {
+    const std::size_t blocks = FirmwareBlocksSent(endAddr);
+    return blocks > 0 && (blocks - 1) * kFwBlockDataLen < FirmwarePayloadBytes(payloadLen);
+}
 
 // Who started an upgrade: only one started by identification counts its box as found at the end.
 enum class TFwUpgradeOrigin { Command, Identification };

@@ -24,6 +24,9 @@ constexpr char kBadTotalText[] = "ConfigQbg.ini line %d ignored, TOTDEV is not a
 constexpr char kBadChannelText[] = "ConfigQbg.ini line %d ignored, no channel number 1..12 after DEV: %s";
 constexpr char kNoPortNameText[] = "ConfigQbg.ini line %d ignored, no COM port name: %s";
 constexpr char kReadErrorText[] = "Cannot read %s: %s";
+constexpr char kMoreIgnoredText[] = "ConfigQbg.ini: %d more lines ignored";
+// Lines logged one by one; a file of many thousands would keep the search waiting for the log.
+constexpr int kIgnoredLinesLogged = 100;
 
 // gChannelCount is one byte; a longer list must not wrap round to a small count.
 std::uint8_t CountOf(int items) { return static_cast<std::uint8_t>(std::clamp(items, 0, 255)); }
@@ -54,6 +57,21 @@ private:
     int number_ = 0;
 };
 
+// The lines the reader could not use: the first kIgnoredLinesLogged are logged, the rest counted.
+class TIgnoredLines final {
+public:
+    void Note(const char *format, int lineNumber, const QString &line) {
+        if (++count_ <= kIgnoredLinesLogged) LogLine(FormatText(format, lineNumber, OutsideText(line)));
+    }
+    // One line for those only counted; nothing when there were none.
+    void LogRest() const {
+        if (count_ > kIgnoredLinesLogged) LogLine(FormatText(kMoreIgnoredText, count_ - kIgnoredLinesLogged));
+    }
+
+private:
+    int count_ = 0;
+};
+
 // The channel number after "DEV": the 4th character and, when it is a digit too, the 5th; 0
 // when the 4th is no digit.
 int ChannelNumberOf(const QString &line) {
@@ -65,29 +83,29 @@ int ChannelNumberOf(const QString &line) {
     return number;
 }
 
-void ReadTotalLine(const QString &line, int lineNumber) {
+void ReadTotalLine(const QString &line, int lineNumber, TIgnoredLines &ignored) {
     QString value;
     bool ok = false;
     const int total = ValueAfterEquals(line, value) ? value.trimmed().toInt(&ok, 10) : 0;
     if (!ok) {
-        LogLine(FormatText(kBadTotalText, lineNumber, OutsideText(line)));
+        ignored.Note(kBadTotalText, lineNumber, line);
         return;
     }
     // The item count replaces it at the end of the file.
     gChannelCount = CountOf(total);
 }
 
-void ReadChannelLine(const QString &line, int lineNumber, IPortCombo &combo) {
+void ReadChannelLine(const QString &line, int lineNumber, IPortCombo &combo, TIgnoredLines &ignored) {
     const int number = ChannelNumberOf(line);
     if (number < 1 || number > kChannelCountMax) {
-        LogLine(FormatText(kBadChannelText, lineNumber, OutsideText(line)));
+        ignored.Note(kBadChannelText, lineNumber, line);
         return;
     }
     // The name runs from the first C of the upper-cased line, so a tty name such as ttyUSB0
     // leaves nothing: an empty item would only be a port that never opens.
     const qsizetype c = line.indexOf(u'C');
     if (c < 0) {
-        LogLine(FormatText(kNoPortNameText, lineNumber, OutsideText(line)));
+        ignored.Note(kNoPortNameText, lineNumber, line);
         return;
     }
     const QString port = line.mid(c);
@@ -106,14 +124,16 @@ void ReadConnectionSection(TLineReader &reader, IPortCombo &combo) {
         if (line == QLatin1String(kSectionLine)) break;
     }
     if (last != QLatin1String(kSectionLine)) return;
+    TIgnoredLines ignored;
     while (reader.Next(line)) {
         line = line.toUpper();
         if (line.startsWith(QLatin1String(kTotalKey))) {
-            ReadTotalLine(line, reader.Number());
+            ReadTotalLine(line, reader.Number(), ignored);
         } else if (line.startsWith(QLatin1String(kChannelKey))) {
-            ReadChannelLine(line, reader.Number(), combo);
+            ReadChannelLine(line, reader.Number(), combo, ignored);
         }
     }
+    ignored.LogRest();
 }
 
 bool IsBoxAdapter(const QString &deviceName) {

@@ -32,8 +32,10 @@ int main(int argc, char **argv) {
     recipe.endAddr = 8192 + 500;
     recipe.version = "V9.99-long-version-txt";
     Write(dir + "short-payload.qfr", BuildFirmwareFile(recipe));
-    recipe.image = FirmwarePattern(4200);  // past the key area's end, so keys 3240.. count as 0
-    recipe.endAddr = 40960;
+    // The longest payload a 64 KB file holds, and the highest end address whose last block still
+    // starts inside it; past the key area's end, so keys 3240.. count as 0.
+    recipe.image = FirmwarePattern(61344);
+    recipe.endAddr = 8192 + 30 * 1024;
     Write(dir + "highest-end.qfr", BuildFirmwareFile(recipe));
     std::vector<std::uint8_t> badSum = BuildFirmwareFile(recipe);
     badSum[FirmwareSumOffset(recipe.image.size())] ^= 1;

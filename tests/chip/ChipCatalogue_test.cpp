@@ -89,6 +89,23 @@ TEST_F(ChipCatalogue, HoldsAllEntriesWithUniqueNamesAndFourHidden) {
     EXPECT_EQ(longest, 23u);
 }
 
+// A project file keeps a chip name's first 20 bytes: every entry is still told apart by them,
+// and found by them, but no shorter prefix finds one.
+TEST_F(ChipCatalogue, StoredNamesFindTheirEntries) {
+    QSet<QByteArray> stored;
+    for (const TChipMenuRow *row : Entries()) {
+        const QByteArray name = QByteArray(row->Caption).left(20);
+        stored.insert(name);
+        EXPECT_EQ(FindStoredChipEntry(QString::fromUtf8(name)), row) << row->Caption;
+        EXPECT_EQ(FindStoredChipEntry(QString::fromUtf8(row->Caption)), row) << row->Caption;
+    }
+    EXPECT_EQ(stored.size(), 112);
+    EXPECT_EQ(FindStoredChipEntry(u"NRF24LE1-F16xx (Flas"), FindChipEntry(u"NRF24LE1-F16xx (Flash)"));
+    for (const char16_t *name :
+         {u"NRF24LE1-F16xx (Fla", u"CC2530", u"", u"NRF24LE1-F16xx (FlasX", u"MaxScend  BLE"})
+        EXPECT_EQ(FindStoredChipEntry(name), nullptr) << QString::fromUtf16(name).toStdString();
+}
+
 TEST_F(ChipCatalogue, FindsEntriesByWholeCaptionOnly) {
     EXPECT_NE(FindChipEntry(u"NRF24LU1P-F32xx(Flasah)"), nullptr);
     EXPECT_EQ(FindChipEntry(u"MaxScend  BLE"), nullptr) << "submenus are not chips";

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "chip/IntelHexParser.h"
+#include "chip/SRecordParser.h"
 #include "link/DefinVQX4.h"
 #include "tests/chip/ObjFileFixture.h"
 
@@ -81,6 +86,45 @@ TEST_F(ObjFileAddressMap, ConfigBufferAsCallerBufferStoresNothingBeyondItsEnd) {
     EXPECT_EQ(gConfigBuf[0x1FFE], 3);
     EXPECT_EQ(PlaceRecordData(0x3000, data, 0, gConfigBuf, sum), TPlacement::OutOfChip);
     EXPECT_EQ(sum, 30u);
+}
+
+// A megabyte-long out-of-chip line (a record with a megabyte of text behind its fields): its box
+// quotes the line's first 1,024 characters and "...", and OK goes on as for any out-of-chip line.
+using ObjFileOutsideText = ObjFileFixture;
+
+TEST_F(ObjFileOutsideText, LongOutOfChipLineIsQuotedClippedAndTheLoadGoesOn) {
+    struct TFormat {
+        const char *Name;
+        std::vector<std::string> Lines;  // the long line is the second
+        decltype(&LoadHexFile) Load;
+    };
+    const std::string tail(1 << 20, 'F');
+    const std::vector<TFormat> formats = {
+        {"Hex",
+         {HexLine(0, 4, {0, 5}), HexLine(0x0000, 0, Ramp(4)) + tail, HexLine(0, 4, {0, 0}),
+          HexLine(0x10, 0, {9})},
+         &LoadHexFile},
+        {"SRecord",
+         {"S00600004844521B", SRecLine(2, 0x050000, Ramp(4)) + tail, SRecLine(1, 0x10, {9})},
+         &LoadS19File},
+    };
+    for (const TFormat &f : formats) {
+        SCOPED_TRACE(f.Name);
+        gImageBuf.fill(0xFF);
+        const QString path = WriteTextFile("long.txt", f.Lines);
+        prompts.QueueAnswer(TPromptAnswer::Ok);
+        std::uint32_t lowest = 0, highest = 0, sum = 0;
+        const std::size_t before = prompts.Recorded().size();
+        EXPECT_TRUE(f.Load(path, 0, gImageBuf, lowest, highest, sum).Done());
+        ASSERT_EQ(prompts.Recorded().size(), before + 1);
+        const QString quoted = QString::fromStdString(f.Lines[1].substr(0, 1024)) + "...";
+        EXPECT_EQ(prompts.Recorded().back().Text, "Line 2:\"" + quoted + "\" Error: Address Out of chip!");
+        EXPECT_EQ(prompts.Recorded().back().Kind, TPromptKind::OkAbort);
+        EXPECT_EQ(gImageBuf[0x10], 9);
+        EXPECT_EQ(sum, 10u + 9);  // the out-of-chip bytes count in the file sum
+        EXPECT_EQ(lowest, 0x10u);
+        EXPECT_EQ(highest, 0x50003u);
+    }
 }
 
 }  // namespace

@@ -441,6 +441,17 @@ TEST_F(ChipLoadingBadInput, FilesThatCannotBeReadChangeNothingAndAreReported) {
     }
 }
 
+// A box quotes at most the first 1,024 characters of a file name, then "...".
+TEST_F(ChipLoadingBadInput, ALongNameIsQuotedClipped) {
+    const QString file = Path(QString(3000, u'n') + ".hex");
+    Load(file);
+    ASSERT_FALSE(prompts.Recorded().empty());
+    const QString text = prompts.Recorded().back().Text;
+    EXPECT_TRUE(text.startsWith("Cannot read " + file.left(1024) + "...: ")) << text.left(80).toStdString();
+    EXPECT_LT(text.size(), 1200);
+    ExpectNothingChanged("long name");
+}
+
 TEST_F(ChipLoadingBadInput, AnAbortedLoadChangesNothingAndOkGoesOn) {
     // A binary file under a .hex name: its first line is no record.
     const QString binary = WriteFile("raw.hex", QByteArray("\x01\x02\x03\x04\x05", 5));

@@ -352,6 +352,40 @@ TEST_F(DataAreaFilesTest, AFolderAMissingOrAnUnreadableFileIsReportedAndChangesN
     }
 }
 
+// A box quotes at most the first 1,024 characters of a file name, then "...".
+TEST_F(DataAreaFilesTest, ALongNameIsQuotedClipped) {
+    SetChip('$', 0x10);
+    const QString file = Path(QString(3000, u'n') + ".bin");
+    script->QueueFileName(file);
+    Load(TArea::Option);
+    ASSERT_EQ(script->Texts().size(), 1);
+    const QString text = script->Texts()[0];
+    EXPECT_TRUE(text.startsWith("Cannot read file \"" + file.left(1024) + "...\": "))
+        << text.left(80).toStdString();
+    EXPECT_LT(text.size(), 1200);
+}
+
+// A save's box too: whether the save went through (into a deep folder) or failed (a name too long).
+TEST_F(DataAreaFilesTest, ALongSaveNameIsQuotedClipped) {
+    const QString deep = Path(QStringList(6, QString(200, u'd')).join(u'/'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    SetChip('#', 0x90, 0x10);
+    const struct {
+        QString File;
+        QString Head;
+    } cases[] = {{deep + "/uicr.bin", "NVR dtat has been saved to file of \""},
+                 {Path(QString(3000, u'n') + ".bin"), "Cannot save file \""}};
+    for (const auto &c : cases) {
+        script->QueueFileName(c.File);
+        Files().SaveUICRData1Click();
+        ASSERT_FALSE(script->Texts().isEmpty());
+        const QString text = script->Texts().back();
+        EXPECT_TRUE(text.startsWith(c.Head + c.File.left(1024) + "...\"")) << text.left(80).toStdString();
+        EXPECT_LT(text.size(), 1200);
+    }
+    EXPECT_TRUE(QFile::exists(deep + "/uicr.bin"));
+}
+
 TEST_F(DataAreaFilesTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     ASSERT_TRUE(QDir(appDir.path()).mkdir("ro"));
     WriteFile(Path("ro/old.bin"), "old contents");

@@ -120,6 +120,17 @@ TEST_F(LogWindowTest, MissingFolderSaysSo) {
               QStringList{"Cannot save the log to \"" + name + "\"; the file there is unchanged."});
 }
 
+// The box quotes at most the first 1,024 characters of the name, then "...".
+TEST_F(LogWindowTest, ALongNameIsQuotedClipped) {
+    const QString name = gAppDir + QString(3000, u'L') + ".log";
+    prompts.QueueFileName(name);
+
+    EXPECT_EQ(SaveLogWindow(), TLogWindowSave::Failed);
+
+    EXPECT_EQ(prompts.Texts(), QStringList{"Cannot save the log to \"" + name.left(1024) +
+                                           "...\"; the file there is unchanged."});
+}
+
 // The pop-up's items act on the window's own memo once the window has started.
 TEST_F(LogWindowTest, PopupItemsActOnTheWindowsMemo) {
     WriteAll(gAppDir + "ConfigQbg.ini", "; no ports\n[Connection]\n");

@@ -1,12 +1,15 @@
 // A port list line of a megabyte (a port name, a TOTDEV value, a last line without its end)
-// reaches the window's log as its first 1,024 characters and "...", and the boxes on the other
-// ports are still found: no outside text keeps the window busy laying it out.
+// reaches the window's log as its first 1,024 characters and "...", and a hundred thousand
+// ignored lines as a hundred lines and one count; the boxes on the ports are still found: no
+// port list file keeps the window busy writing its log.
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <iostream>
 #include <memory>
 #include <ostream>
 
@@ -38,7 +41,7 @@ const QByteArray kLongName = "COM" + QByteArray(kMegabyte, 'X');
 const QByteArray kLongDigits(kMegabyte, '7');
 const QByteArray kLongNoNumber = "DEV=" + QByteArray(kMegabyte, 'A');
 
-class LongLineTest : public ModelFixture, public ::testing::WithParamInterface<TLongLineCase> {
+class PortFileWindowTest : public ModelFixture {
 protected:
     void SetUp() override {
         ModelFixture::SetUp();
@@ -83,6 +86,8 @@ protected:
     std::unique_ptr<TProgrammerVQx> window;
 };
 
+class LongLineTest : public PortFileWindowTest, public ::testing::WithParamInterface<TLongLineCase> {};
+
 TEST_P(LongLineTest, LogShowsItsFirst1024CharactersAndTheSearchGoesOn) {
     const TLongLineCase &c = GetParam();
     QByteArray ini = "; station\n[Connection]\nTOTDEV=3\nDEV1=COM1\n";
@@ -103,6 +108,27 @@ TEST_P(LongLineTest, LogShowsItsFirst1024CharactersAndTheSearchGoesOn) {
     }
     EXPECT_EQ(gChannelPresent[0], 1);
     EXPECT_EQ(window->Form().InfoMemo->toPlainText().count("Found Device"), 2);
+}
+
+// The lines are ignored for a channel number outside 1..12.
+TEST_F(PortFileWindowTest, AHundredThousandIgnoredLinesLogAHundredAndTheBoxesAreFound) {
+    constexpr int kIgnored = 100000;
+    QByteArray ini = "; station\n[Connection]\n";
+    for (int i = 0; i < kIgnored; ++i) ini += "DEV0=COM9\n";
+    ini += "DEV1=COM1\nDEV2=COM3\n";
+    Write(AppDir() + "ConfigQbg.ini", ini);
+    QElapsedTimer clock;
+    clock.start();
+    window->show();
+    window->FormShow();
+
+    ASSERT_TRUE(WaitUntil([] { return gFoundCount == 2; }, 20s)) << "found " << int(gFoundCount);
+    std::cout << "both boxes found after " << clock.elapsed() << " ms\n";
+    EXPECT_EQ(MemoLinesWith(" ignored, no channel number 1..12 after DEV: DEV0=COM9").size(), 100);
+    EXPECT_EQ(MemoLinesWith("ConfigQbg.ini line 102 ignored").size(), 1);  // the hundredth
+    EXPECT_EQ(MemoLinesWith("ConfigQbg.ini: 99900 more lines ignored").size(), 1);
+    EXPECT_EQ(window->Form().InfoMemo->toPlainText().count("Found Device"), 2);
+    EXPECT_TRUE(prompts.Recorded().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

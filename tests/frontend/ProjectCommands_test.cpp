@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -504,6 +505,54 @@ TEST_F(ProjectCommandsTest, CancelledSaveWritesAndCollectsNothing) {
 }
 
 // The start-up tick opens the command-line project without waiting for its message box.
+// What the window shows of a chip's NVM area.
+struct TNvmShown {
+    std::uint8_t HasNvm = 0;
+    bool Box = false, Tab = false, LoadMenu = false, SaveMenu = false, WriteMenu = false, ReadMenu = false;
+    std::uint16_t ChipFlashKB = 0;
+
+    bool operator==(const TNvmShown &) const = default;
+};
+std::ostream &operator<<(std::ostream &os, const TNvmShown &n) {
+    return os << "nvm " << int{n.HasNvm} << " box " << n.Box << " tab " << n.Tab << " menus " << n.LoadMenu
+              << n.SaveMenu << n.WriteMenu << n.ReadMenu << " flash " << n.ChipFlashKB << " KB";
+}
+
+// Every chip of the catalogue, saved as a project and opened over a chip of the other kind, has the
+// NVM area, box and menus it has when chosen, also where the file keeps only 20 bytes of its name.
+TEST_F(ProjectCommandsTest, EveryChipKeepsItsNvmAreaBoxAndMenusThroughAProject) {
+    const TMainVQX4Form &f = window->Form();
+    const auto shown = [&f] {
+        return TNvmShown{gChipHasNvm,
+                         !f.CheckBoxNVM->isHidden(),
+                         f.ViewPageCtrl->isTabVisible(f.ViewPageCtrl->indexOf(f.TabSheetNVM)),
+                         f.LoadNVMData1->isVisible(),
+                         f.SaveNVMData1->isVisible(),
+                         f.WriteChipNVMData1->isVisible(),
+                         f.ReadChipNVMData1->isVisible(),
+                         gChipFlashSizeKB};
+    };
+    const QString cleared = QStringLiteral("The chip has no NVM area");
+    for (const TChipMenuRow &row : ChipMenuRows()) {
+        if (row.Kind != TChipRowKind::Entry) continue;
+        SCOPED_TRACE(row.Caption);
+        // Chosen and opened after the same chip, so only the project can make them differ.
+        const char *other = row.Param.HasNvm != 0 ? "NRF52832-QFAA" : "NRF24LE1-Oxxxx (OTP)";
+        log.Clear();
+        Choose(other);
+        Choose(row.Caption);
+        TNvmShown chosen = shown();
+        chosen.ChipFlashKB = row.Param.FlashKB;  // the chip dialog sets it as it closes
+        Save();
+        Choose(other);
+        ASSERT_NE(shown().HasNvm, chosen.HasNvm);
+        Open();
+        ASSERT_EQ(prompts.Texts().back(), "Project File Open Success!");
+        EXPECT_EQ(shown(), chosen);
+        EXPECT_EQ(LogCount(cleared), 0);
+    }
+}
+
 TEST_F(ProjectCommandsTest, CommandLineProjectOpensOnTheStartUpTick) {
     Choose("NRF52832-QFAA");
     Form().ComBoxSpdCLK->setCurrentIndex(4);
@@ -540,11 +589,15 @@ protected:
     const QString notKept = QStringLiteral("NVM data is not kept in a project file!");
 };
 
+class ProjectNvmPartOnTheLine : public ProjectNvmOnTheLine,
+                                public ::testing::WithParamInterface<const char *> {};
+
 // The project is saved with "Write NVM Data" ticked; NVM data of another file is then loaded. After
-// the project opens, Program writes erased NVM bytes, not that file's.
-TEST_F(ProjectNvmOnTheLine, AnEarlierFilesNvmDataIsNotProgrammedUnderTheProjectsName) {
+// the project opens, Program writes erased NVM bytes, not that file's. Both parts keep their NVM
+// area at 0x4400, behind the 16 KB of flash; the file keeps only 20 bytes of the second's name.
+TEST_P(ProjectNvmPartOnTheLine, AnEarlierFilesNvmDataIsNotProgrammedUnderTheProjectsName) {
     ReadyChannels(1);
-    Choose("NRF24LE1-Oxxxx (OTP)");  // NVM at 0x4400, behind the 16 KB of flash
+    Choose(GetParam());
     prompts.QueueFileName(WriteFile("app.hex", ":020010001234A8\n:00000001FF\n"));
     window->Form().SpdBtnOpen->click();
     ASSERT_EQ(gFileLoaded, 1);
@@ -575,6 +628,12 @@ TEST_F(ProjectNvmOnTheLine, AnEarlierFilesNvmDataIsNotProgrammedUnderTheProjects
     EXPECT_EQ(Box(0).Read(boxsim::TArea::Flash, 0x10, 3), (std::vector<std::uint8_t>{0x12, 0x34, 0xFF}));
     EXPECT_EQ(Box(0).Read(boxsim::TArea::Nvm, 0, 1024), std::vector<std::uint8_t>(1024, 0xFF));
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, ProjectNvmPartOnTheLine,
+                         ::testing::Values("NRF24LE1-Oxxxx (OTP)", "NRF24LE1-F16xx (Flash)"),
+                         [](const auto &info) {
+                             return info.index == 0 ? std::string("Otp") : std::string("Flash");
+                         });
 
 // ---- On the line: projects written elsewhere, and the nRF5340's protection ----------------------
 
@@ -661,7 +720,7 @@ TEST_F(ProjectOnTheLine, ShortOptionAreaSendsTheRestErased) {
 
 // NVM flags in the file of a part without NVM: cleared with one line, and the download sends the
 // UICR block rather than the first 4 KB of flash as NVM data. Also for a part whose name the file
-// cuts to 20 characters, which then names no catalogue entry.
+// cuts to 20 characters.
 TEST_F(ProjectOnTheLine, NvmFlagsOfAPartWithoutNvmAreClearedAndTheUicrIsSent) {
     const QString cleared = QStringLiteral("The chip has no NVM area: the project's NVM flags are cleared.");
     for (const char *chip : {"NRF52810-QFAA", "NRF52820-xxAA-D Version"}) {

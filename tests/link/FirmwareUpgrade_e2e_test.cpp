@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -97,9 +98,20 @@ TEST_F(FirmwareE2E, ErrorReplyEndsTheUpgradeFailedAndSendsNothingMore) {
 
 // A refused file leaves a start with nothing to send: the box hears nothing and the channel
 // stays as it was.
-TEST_F(FirmwareE2E, StartWithoutAValidFileDoesNothing) {
+struct TRefusedCase {
+    const char *Name;
+    std::function<void(TFirmwareFileRecipe &)> Edit;  // before building
+    std::function<void(Bytes &)> Tamper;              // after building
+};
+void PrintTo(const TRefusedCase &c, std::ostream *os) { *os << c.Name; }
+
+class FirmwareRefusedE2E : public FirmwareE2E, public ::testing::WithParamInterface<TRefusedCase> {};
+
+TEST_P(FirmwareRefusedE2E, StartSendsNoBlock) {
+    const TRefusedCase &c = GetParam();
+    if (c.Edit) c.Edit(recipe);
     Bytes file = BuildFirmwareFile(recipe);
-    file.back() ^= 1;  // the stored sum
+    if (c.Tamper) c.Tamper(file);
     LoadFirmwareBytesGen1(file);
     ASSERT_EQ(gFwFileValid, 0);
     ReadyChannels(1, boxConfig);
@@ -108,7 +120,15 @@ TEST_F(FirmwareE2E, StartWithoutAValidFileDoesNothing) {
     for (const TCommand &c : Box(0).Commands()) EXPECT_NE(c.cmd, kBlockCmd);
     EXPECT_EQ(gChannelStep[0], stIdle);
     EXPECT_EQ(gChannelBusy[0], 0);
+    EXPECT_FALSE(ChannelMessages(log, 0).contains(kDoneLine));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FirmwareRefusedE2E,
+    ::testing::Values(TRefusedCase{"StoredSumOff", {}, [](Bytes &f) { f.back() ^= 1; }},
+                      // 32 blocks for 6 KB of payload: 29 of them would carry no byte of the file.
+                      TRefusedCase{"EndAddressPastThePayload", [](auto &r) { r.endAddr = 40960; }, {}}),
+    [](const auto &info) { return std::string(info.param.Name); });
 
 struct TIdentCase {
     const char *Name;

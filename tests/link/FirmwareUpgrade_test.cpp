@@ -107,8 +107,26 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         TFileCase{"EndAddress8192", [](auto &s, const auto &) { s.endAddr = 8192; }, {}, false},
         TFileCase{"EndAddress8193", [](auto &s, const auto &) { s.endAddr = 8193; }, {}, true},
-        TFileCase{"EndAddress40960", [](auto &s, const auto &) { s.endAddr = 40960; }, {}, true},
         TFileCase{"EndAddress40961", [](auto &s, const auto &) { s.endAddr = 40961; }, {}, false},
+        // Block n sends the plain bytes from n * 2048; the payload holds 6160 (6150 in whole
+        // groups of 16). A block that starts past them would send what the buffer holds there.
+        TFileCase{"LastBlockStartsInThePayload",
+                  [](auto &s, const auto &) { s.endAddr = 8192 + 4 * 1024; },
+                  {},
+                  true},
+        TFileCase{"LastBlockStartsPastThePayload",
+                  [](auto &s, const auto &) { s.endAddr = 8192 + 4 * 1024 + 1; },
+                  {},
+                  false},
+        TFileCase{"LastBlockStartsAtThePayloadsEnd",
+                  [](auto &s, const auto &) {
+                      s.image.resize(3 * 2048);
+                      s.endAddr = 8192 + 4 * 1024;
+                  },
+                  {},
+                  false},
+        TFileCase{
+            "EndAddress40960WithA6KBPayload", [](auto &s, const auto &) { s.endAddr = 40960; }, {}, false},
         TFileCase{"PayloadLengthPastFile", {}, [](Bytes &f) { f[41] ^= 0x40; }, false},
         // Every field but bytes 8-9 and the sum is in the sum.
         TFileCase{"UnsummedBytes8And9Changed", {}, [](Bytes &f) { f[8] ^= 0xFF, f[9] ^= 0xFF; }, true},

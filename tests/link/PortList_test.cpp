@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -249,6 +250,41 @@ TEST_F(PortListTest, ReadErrorIsLoggedNotThrown) {
     EXPECT_EQ(gChannelCount, 0);
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].startsWith("Cannot read /proc/self/mem: ")) << Messages()[0].toStdString();
+}
+
+// Ignored lines of the three kinds, in turn; the first is line 3 of the file.
+QByteArray IgnoredLines(int count) {
+    static const char *const kKinds[] = {"TOTDEV=x", "DEV0=COM1", "DEV5=ttyUSB0"};
+    QByteArray lines;
+    for (int i = 0; i < count; ++i) lines += QByteArray(kKinds[i % 3]) + "\n";
+    return lines;
+}
+
+// The first hundred ignored lines are logged one by one, the rest only counted and told in one
+// line once the file is read; the ports behind them are read as ever.
+TEST_F(PortListTest, IgnoredLinesPastTheFirstHundredAreCountedInOneLine) {
+    struct TCase {
+        int Ignored;
+        QString Summary;  // empty: no summary line
+    };
+    for (const TCase &c : {TCase{99, ""}, TCase{100, ""}, TCase{101, "ConfigQbg.ini: 1 more lines ignored"},
+                           TCase{2500, "ConfigQbg.ini: 2400 more lines ignored"}}) {
+        SCOPED_TRACE(c.Ignored);
+        log.Clear();
+        WriteConfig("x\n[Connection]\n" + IgnoredLines(c.Ignored) + "DEV1=COM1\nDEV2=COM2\n");
+        LoadPortList(combo);
+        EXPECT_EQ(combo.Items, (QStringList{"COM1", "COM2"}));
+        EXPECT_EQ(gChannelCount, 2);
+        const QStringList m = Messages();
+        const int logged = std::min(c.Ignored, 100);
+        ASSERT_EQ(m.size(), logged + (c.Summary.isEmpty() ? 0 : 1));
+        EXPECT_EQ(m[0], "ConfigQbg.ini line 3 ignored, TOTDEV is not an integer: TOTDEV=X");
+        EXPECT_TRUE(
+            m[logged - 1].startsWith(QStringLiteral("ConfigQbg.ini line %1 ignored").arg(logged + 2)));
+        if (!c.Summary.isEmpty()) {
+            EXPECT_EQ(m.back(), c.Summary);
+        }
+    }
 }
 
 TEST(PortListValue, ValueAfterFirstEquals) {
