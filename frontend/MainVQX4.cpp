@@ -290,8 +290,10 @@ void TProgrammerVQx::RepaintFlashBytes(std::uint32_t first, std::uint32_t last) 
 }
 
 void TProgrammerVQx::SetStatusPanel(int index, const QString &text) {
-    if (index >= 0 && index < static_cast<int>(form_.StatusPanels.size()))
-        form_.StatusPanels[index]->setText(text);
+    if (index < 0 || index >= static_cast<int>(form_.StatusPanels.size())) return;
+    form_.StatusPanels[index]->setText(text);
+    // The panel may show the name with its middle left out; the tool tip holds it whole.
+    if (index == kLoadedFilePanel) form_.StatusPanels[index]->setToolTip(text);
 }
 
 void TProgrammerVQx::SetUicrTabCaption(const QString &caption) {

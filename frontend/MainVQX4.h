@@ -174,7 +174,7 @@ private:
     void LayOutChipOptions() override { ShowChipOptions(); }
     TOptionBoxStates CurrentOptionBoxes() const override { return OptionBoxStates(); }
     void RunConfigDialog(TConfigDialog dialog) override;
-    void ShowLoadedFile(const QString &fullName) override { SetStatusPanel(2, fullName); }
+    void ShowLoadedFile(const QString &fullName) override { SetStatusPanel(kLoadedFilePanel, fullName); }
     bool NvmTabVisible() const override;
     void ShowLoadView(TLoadView view) override;
     TChipLoading chipLoading_{*this};

@@ -39,6 +39,7 @@
 #include <tuple>
 
 #include "chip/ChipCatalogue.h"
+#include "frontend/ElidedLabel.h"
 #include "frontend/HexGridGeometry.h"
 #include "frontend/HexTableModel.h"
 #include "frontend/MainVQX4Form.h"
@@ -93,9 +94,11 @@ struct TFontCase {
 };
 constexpr TFontCase kFonts[] = {{"DefaultFont", 0}, {"Font11pt", 11}};
 
-// The longest texts the status panels show: the check values, a loaded file and the counter.
-constexpr const char *kStatusTexts[] = {"AccSum: 0xFFFF", "CRCSum: 0xFFFF",
-                                        "/home/operator/Images/Blinky.bin", "OnLine Counter: 99999"};
+// The longest texts the status panels show: the check values, a loaded file from a station's
+// release folder and the counter.
+constexpr const char *kStatusTexts[] = {
+    "AccSum: 0xFFFF", "CRCSum: 0xFFFF",
+    "/home/operator/Images/release-2026-12-01/ProductA_main_firmware_v1.2.3.bin", "OnLine Counter: 99999"};
 
 // Where a window placed as `first` stands once a window manager framed it with `frame`.
 struct TFramed {
@@ -171,8 +174,10 @@ QRect TextRoom(QWidget &w) {
     return w.contentsRect();
 }
 
-// The texts `w` shows: a combo box every item it can drop down.
+// The texts `w` shows: a combo box every item it can drop down, the loaded file's panel the name
+// as it fits.
 QStringList TextsOf(QWidget &w) {
+    if (auto *elided = dynamic_cast<TElidedLabel *>(&w)) return {elided->ShownText()};
     if (auto *button = qobject_cast<QAbstractButton *>(&w)) return {Visible(button->text())};
     if (auto *combo = qobject_cast<QComboBox *>(&w)) {
         QStringList items;
@@ -394,7 +399,14 @@ protected:
             ExpectMemoLines(kWantedMemoLines);
             ExpectHexColumnsHoldTheirText(true);
             ExpectNoSidewaysScrolling();
+            ExpectWholeFileName();
         }
+    }
+    // The loaded file's panel shows the whole name.
+    void ExpectWholeFileName() {
+        auto *panel = dynamic_cast<TElidedLabel *>(F().StatusPanels[kLoadedFilePanel]);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->ShownText().toStdString(), panel->text().toStdString());
     }
     // At `size`: every chip layout keeps its texts whole and every control reachable; where
     // asked, every hex column stays in view beside the narrow option panel.
