@@ -96,7 +96,6 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
 void TProgrammerVQx::ShowFirstTime(const QRect &available, const QMargins &frame) {
     firstRoom_ = available;
     firstFrame_ = frame;
-    refitAfterStartUp_ = true;
     ApplyFirstShowing();
 }
 
@@ -106,6 +105,8 @@ void TProgrammerVQx::ApplyFirstShowing() {
     const TFirstShowing first = FirstShowing(WantedMainWindowSize(*this), firstRoom_, firstFrame_);
     resize(first.Client);
     if (first.Maximised) {
+        // Maximised, it already has all the room there is.
+        firstShownAt_ = QRect();
         showMaximized();
         return;
     }
@@ -113,6 +114,7 @@ void TProgrammerVQx::ApplyFirstShowing() {
     // than the room left for it, so it still lies inside the screen.
     setGeometry(QRect(first.FrameTopLeft + QPoint(firstFrame_.left(), firstFrame_.top()), first.Client));
     show();
+    firstShownAt_ = geometry();
 }
 
 TProgrammerVQx::~TProgrammerVQx() {
@@ -151,8 +153,13 @@ void TProgrammerVQx::FormShow() {
     if (startedUp_) return;
     startedUp_ = true;
     RunStartUp(*this, {appDir_, arguments_, clock_()});
-    // Start-up's captions may ask for more room than the window first showed with.
-    if (std::exchange(refitAfterStartUp_, false) && isVisible() && !isMaximized()) ApplyFirstShowing();
+    // Start-up's captions may ask for more room than the window first showed with. A window the
+    // operator moved, resized, maximised or restored while a start-up message was open stays as
+    // it was left.
+    if (firstShownAt_.isValid() && isVisible() && windowState() == Qt::WindowNoState &&
+        geometry() == firstShownAt_)
+        ApplyFirstShowing();
+    firstShownAt_ = QRect();
 }
 
 void TProgrammerVQx::BindChannelComponents() { quenby::BindChannelComponents(*this); }

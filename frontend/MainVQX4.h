@@ -59,7 +59,8 @@ public:
     void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
     // Shows the window for the first time on a screen whose room for windows is `available`, with
     // room for a window manager's `frame`: at the size its layout asks for, centred, or maximised
-    // where that does not fit. Start-up fits it again once its captions are set.
+    // where that does not fit. Start-up fits it again once its captions are set, unless the
+    // operator has moved, resized, maximised or restored it by then.
     void ShowFirstTime(const QRect &available, const QMargins &frame);
 
 public slots:
@@ -354,7 +355,9 @@ private:
     bool closed_ = false;
     QRect firstRoom_;
     QMargins firstFrame_;
-    bool refitAfterStartUp_ = false;
+    // Where the window first showed in the normal state, until start-up has run; empty when it
+    // first showed maximised.
+    QRect firstShownAt_;
 };
 
 }  // namespace quenby
