@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -100,14 +102,17 @@ constexpr const char *kStatusTexts[] = {
     "AccSum: 0xFFFF", "CRCSum: 0xFFFF",
     "/home/operator/Images/release-2026-12-01/ProductA_main_firmware_v1.2.3.bin", "OnLine Counter: 99999"};
 
-// Where a window placed as `first` stands once a window manager framed it with `frame`.
+// Where a window placed as `first` stands once a window manager framed it with `frame`: the
+// program puts its own area where the frame allowance would leave it, and the manager draws its
+// frame around that; maximised, the frame fills the room.
 struct TFramed {
     QRect Frame;
     QSize Client;
 };
 TFramed Framed(const TFirstShowing &first, const QRect &available, const QMargins &frame) {
     if (first.Maximised) return {available, available.marginsRemoved(frame).size()};
-    return {QRect(first.FrameTopLeft, first.Client.grownBy(frame)), first.Client};
+    const QPoint client = first.FrameTopLeft + QPoint(kFrameAllowance.left(), kFrameAllowance.top());
+    return {QRect(client, first.Client).marginsAdded(frame), first.Client};
 }
 
 // The part of `w` its ancestors up to `top` leave in view.
@@ -464,6 +469,16 @@ protected:
                     thin.Client.width(), thin.Client.height());
         return tightest;
     }
+    // Where the window stands as first shown in the normal state on `room`: framed by any manager
+    // (or by the whole allowance), it lies inside the room, its status bar included.
+    void ExpectPlacedInside(const QRect &room) {
+        ASSERT_EQ(window->windowState(), Qt::WindowNoState);
+        for (const QMargins &frame : {kThinFrame, kTallFrame, kFrameAllowance}) {
+            const QRect framed = window->geometry().marginsAdded(frame);
+            EXPECT_TRUE(room.contains(framed)) << "framed " << framed.width() << "x" << framed.height()
+                                               << " at " << framed.x() << "," << framed.y();
+        }
+    }
     void PrintSmallest(int ports, QSize smallest) {
         const QSize framed = smallest.grownBy(kThinFrame);
         std::printf("[ figures  ] %s %s, %d port(s): smallest window %dx%d, framed %dx%d\n", Program(),
@@ -484,8 +499,32 @@ TEST_P(WindowLayout, FirstShowsWholeOnAFullHdScreen) {
     EXPECT_FALSE(first.Maximised);
     EXPECT_EQ(firstShown, first.Client);
     EXPECT_GE(firstShown.width(), kLeastFirstWidth);
+    ExpectPlacedInside(kFullHd.Available);
     ExpectFirstShowingFits(kFullHd);
     CheckEveryChipAsFirstShown();
+}
+
+// On the smaller screens the window first shows maximised, its frame from the corner of the room
+// (the platform's screen gives the maximised size), and restored it fits the room with a frame.
+TEST_P(WindowLayout, FirstShowsMaximisedOnTheSmallerScreens) {
+    for (const TScreen &screen : kSmallScreens) {
+        SCOPED_TRACE(screen.Name);
+        Build(std::get<TEditionKind>(GetParam()));
+        WriteFirmwareStandIn();
+        ASSERT_EQ(screen.Available.topLeft(),
+                  QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+        window->ShowFirstTime(screen.Available, kFrameAllowance);
+        window->FormShow();
+        Settle();
+        EXPECT_TRUE(window->isMaximized());
+        EXPECT_EQ(window->frameGeometry().topLeft(), screen.Available.topLeft());
+        const QSize restored = window->normalGeometry().size().grownBy(kFrameAllowance);
+        EXPECT_LE(restored.width(), screen.Available.width());
+        EXPECT_LE(restored.height(), screen.Available.height());
+        configSNForm.reset();
+        chipForm.reset();
+        window.reset();
+    }
 }
 
 // On the smaller screens the window first shows inside the room for windows, maximised where its
