@@ -156,9 +156,7 @@ void TProgrammerVQx::FormShow() {
     // Start-up's captions may ask for more room than the window first showed with. A window the
     // operator moved, resized, maximised or restored while a start-up message was open stays as
     // it was left.
-    if (firstShownAt_.isValid() && isVisible() && windowState() == Qt::WindowNoState &&
-        geometry() == firstShownAt_)
-        ApplyFirstShowing();
+    if (isVisible() && windowState() == Qt::WindowNoState && geometry() == firstShownAt_) ApplyFirstShowing();
     firstShownAt_ = QRect();
 }
 

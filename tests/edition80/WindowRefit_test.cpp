@@ -1,6 +1,6 @@
 // The window keeps what the operator did while a start-up message was open (a missing firmware
-// file, a port that would not open): moved, resized, maximised or restored, it stays so once the
-// message is answered. Only a window still as first shown is fitted again to what start-up's
+// file, a port that would not open): moved, resized, maximised, restored or closed, it stays so
+// once the message is answered. Only a window still as first shown is fitted again to what start-up's
 // captions ask for.
 
 #include <gtest/gtest.h>
@@ -49,6 +49,7 @@ struct TRefitCase {
     // What the operator does while the message is open; returns where the window must end.
     std::function<QRect(TProgrammerVQx &)> Act;
     bool Maximised;  // how the window must end
+    bool Shown = true;
 };
 
 // As start-up's captions may: the window asks for more room than it first showed with, here a
@@ -86,6 +87,12 @@ const TRefitCase kCases[] = {
          return QRect();
      },
      true},
+    {"closed", kFullHd,
+     [](TProgrammerVQx &w) {
+         w.close();
+         return QRect();
+     },
+     false, false},
     {"restored from the first maximised showing", kSmallScreen,
      [](TProgrammerVQx &w) {
          w.showNormal();
@@ -127,6 +134,8 @@ TEST_P(OperatorPlacement, StaysAsTheOperatorLeftItOnceTheStartUpMessageIsAnswere
     QRect put;
     operatorAt.Act = [&] { put = c.Act(*window); };
     StartOn(c.Room);
+    EXPECT_EQ(window->isVisible(), c.Shown);
+    if (!c.Shown) return;
     EXPECT_EQ(window->isMaximized(), c.Maximised);
     if (!c.Maximised) EXPECT_EQ(window->geometry(), put);
 }
