@@ -100,7 +100,6 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
 void TProgrammerVQx::ShowFirstTime(const QRect &available, const QMargins &frame) {
     firstRoom_ = available;
     firstFrame_ = frame;
-    refitAfterStartUp_ = true;
     ApplyFirstShowing();
 }
 
@@ -110,6 +109,8 @@ void TProgrammerVQx::ApplyFirstShowing() {
     const TFirstShowing first = FirstShowing(WantedMainWindowSize(*this), firstRoom_, firstFrame_);
     resize(first.Client);
     if (first.Maximised) {
+        // Maximised, it already has all the room there is.
+        firstShownAt_ = QRect();
         showMaximized();
         return;
     }
@@ -117,6 +118,7 @@ void TProgrammerVQx::ApplyFirstShowing() {
     // than the room left for it, so it still lies inside the screen.
     setGeometry(QRect(first.FrameTopLeft + QPoint(firstFrame_.left(), firstFrame_.top()), first.Client));
     show();
+    firstShownAt_ = geometry();
 }
 
 TProgrammerVQx::~TProgrammerVQx() {
@@ -155,8 +157,11 @@ void TProgrammerVQx::FormShow() {
     if (startedUp_) return;
     startedUp_ = true;
     RunStartUp(*this, {appDir_, arguments_, clock_()});
-    // Start-up's captions may ask for more room than the window first showed with.
-    if (std::exchange(refitAfterStartUp_, false) && isVisible() && !isMaximized()) ApplyFirstShowing();
+    // Start-up's captions may ask for more room than the window first showed with. A window the
+    // operator moved, resized, maximised or restored while a start-up message was open stays as
+    // it was left.
+    if (isVisible() && windowState() == Qt::WindowNoState && geometry() == firstShownAt_) ApplyFirstShowing();
+    firstShownAt_ = QRect();
 }
 
 void TProgrammerVQx::BindChannelComponents() { quenby::BindChannelComponents(*this); }
@@ -307,8 +312,10 @@ void TProgrammerVQx::RepaintFlashBytes(std::uint32_t first, std::uint32_t last) 
 }
 
 void TProgrammerVQx::SetStatusPanel(int index, const QString &text) {
-    if (index >= 0 && index < static_cast<int>(form_.StatusPanels.size()))
-        form_.StatusPanels[index]->setText(text);
+    if (index < 0 || index >= static_cast<int>(form_.StatusPanels.size())) return;
+    form_.StatusPanels[index]->setText(text);
+    // The panel may show the name with its middle left out; the tool tip holds it whole.
+    if (index == kLoadedFilePanel) form_.StatusPanels[index]->setToolTip(text);
 }
 
 void TProgrammerVQx::SetUicrTabCaption(const QString &caption) {

@@ -59,7 +59,8 @@ public:
     void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
     // Shows the window for the first time on a screen whose room for windows is `available`, with
     // room for a window manager's `frame`: at the size its layout asks for, centred, or maximised
-    // where that does not fit. Start-up fits it again once its captions are set.
+    // where that does not fit. Start-up fits it again once its captions are set, unless the
+    // operator has moved, resized, maximised or restored it by then.
     void ShowFirstTime(const QRect &available, const QMargins &frame);
     // Closes as Exit does for a shut-down signal: nobody may be there, so a message the close
     // shows (a run log that cannot be saved) waits for nobody; its text goes to the log memo and
@@ -178,7 +179,7 @@ private:
     void LayOutChipOptions() override { ShowChipOptions(); }
     TOptionBoxStates CurrentOptionBoxes() const override { return OptionBoxStates(); }
     void RunConfigDialog(TConfigDialog dialog) override;
-    void ShowLoadedFile(const QString &fullName) override { SetStatusPanel(2, fullName); }
+    void ShowLoadedFile(const QString &fullName) override { SetStatusPanel(kLoadedFilePanel, fullName); }
     bool NvmTabVisible() const override;
     void ShowLoadView(TLoadView view) override;
     TChipLoading chipLoading_{*this};
@@ -359,7 +360,9 @@ private:
     bool closeBySignal_ = false;
     QRect firstRoom_;
     QMargins firstFrame_;
-    bool refitAfterStartUp_ = false;
+    // Where the window first showed in the normal state, until start-up has run; empty when it
+    // first showed maximised.
+    QRect firstShownAt_;
 };
 
 }  // namespace quenby

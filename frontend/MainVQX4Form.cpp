@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "frontend/ElidedLabel.h"
 #include "frontend/GaugeStack.h"
 #include "frontend/MainVQX4FormOptions.h"
 #include "link/SPCOMMA.h"
@@ -248,20 +249,23 @@ void BuildStatusBar(QMainWindow &window, TMainVQX4Form &f) {
                                  {"CRCSum:", "CRCSum: 0xFFFF", 140},
                                  {"", "", 500},
                                  {"联机计数：0", "OnLine Counter: 9999999", 50}};
+    const QFontMetrics metrics(f.StatusBar1->font());
     for (int i = 0; i < 4; ++i) {
-        auto *label = new QLabel(QString::fromUtf8(kPanels[i].text), f.StatusBar1);
-        label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
-        const QFontMetrics metrics(label->font());
         const int width =
             std::max(kPanels[i].width, metrics.horizontalAdvance(QString::fromUtf8(kPanels[i].widest)) +
                                            2 * metrics.averageCharWidth());
-        // The last panel takes what is left, so a longer counter text still shows.
-        if (i < 3) {
+        // The loaded file's panel takes the room the bar leaves: that is where the operator reads
+        // which image the boxes get. The counter grows with a longer count.
+        QLabel *label =
+            i == kLoadedFilePanel ? new TElidedLabel(width, f.StatusBar1) : new QLabel(f.StatusBar1);
+        label->setText(QString::fromUtf8(kPanels[i].text));
+        label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
+        if (i < kLoadedFilePanel) {
             label->setFixedWidth(width);
         } else {
             label->setMinimumWidth(width);
         }
-        f.StatusBar1->addWidget(label, i < 3 ? 0 : 1);
+        f.StatusBar1->addWidget(label, i == kLoadedFilePanel ? 1 : 0);
         f.StatusPanels[static_cast<std::size_t>(i)] = label;
     }
 }

@@ -36,6 +36,8 @@ class TGaugeStack;
 inline constexpr char kApplicationTitle[] = "Quenby310VQ Wireless Flash Programmer";
 
 inline constexpr int kMainFormChannels = 12;
+// The status panel that shows the loaded file's full name.
+inline constexpr int kLoadedFilePanel = 2;
 
 struct TMainVQX4Form {
     // Menu bar. File1 and Project1 are the File and "Project " menus; Execute2 is "&Command",
@@ -180,7 +182,8 @@ struct TMainVQX4Form {
     QPushButton *ButtonSNCFG = nullptr;
     QPushButton *ButtonTst = nullptr;
 
-    // Status bar panels 0..3 (objectNames StatusBar1Panel0..StatusBar1Panel3).
+    // Status bar panels 0..3 (objectNames StatusBar1Panel0..StatusBar1Panel3); the loaded file's
+    // panel (kLoadedFilePanel) is a TElidedLabel.
     QStatusBar *StatusBar1 = nullptr;
     std::array<QLabel *, 4> StatusPanels{};
 

@@ -32,7 +32,7 @@ TProjectHooks TProgrammerVQx::ProjectHooks() {
     h.CollectControlSettings = [this] { return CollectControlSettings(); };
     h.OnlineSnChecked = [this] { return form_.ChkBoxPCSN->isChecked(); };
     h.SetChipName = [this](const QString &name) { form_.MCUNameEdit->setText(name); };
-    h.ShowLoadedFile = [this](const QString &text) { SetStatusPanel(2, text); };
+    h.ShowLoadedFile = [this](const QString &text) { SetStatusPanel(kLoadedFilePanel, text); };
     h.RefreshDataViews = [this] { RefreshDataViews(); };
     h.ShowNVMGrid = [this] { ShowNVMGrid(); };
     h.ShowNVRGrid = [this] { ShowNVRGrid(); };

@@ -112,6 +112,10 @@ QString TQtPrompts::RunFileDialog(const TFileDialog &spec, bool save) {
 }
 
 void SetUpFileDialog(QFileDialog &dialog, const TFileDialog &spec, bool save) {
+    // Qt's own dialog on every desktop: a platform theme's dialog cuts the filter captions at their
+    // first parenthesis, shows an untitled dialog without a caption and bypasses the look-up of a
+    // project name typed without its extension.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     // Untitled, the dialog keeps the platform's own caption ("Open", "Save As").
     if (!spec.Title.isEmpty()) dialog.setWindowTitle(spec.Title);
     // Never the file-system root: a bare name typed into a save dialog lands where the operator works.

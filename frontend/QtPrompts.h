@@ -13,8 +13,8 @@ class QFileDialog;
 
 namespace quenby {
 
-// Sets `dialog` up as `spec` describes, for saving or for opening an existing file. A dialog
-// without a folder of its own opens in the program's working folder.
+// Sets `dialog` up as `spec` describes, for saving or for opening an existing file, always as
+// Qt's own dialog. A dialog without a folder of its own opens in the program's working folder.
 void SetUpFileDialog(QFileDialog &dialog, const TFileDialog &spec, bool save);
 
 // The caption of a message box titled `title`: that title, or the application's title.

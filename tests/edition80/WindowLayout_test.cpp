@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -42,6 +44,7 @@
 #include <vector>
 
 #include "chip/ChipCatalogue.h"
+#include "frontend/ElidedLabel.h"
 #include "frontend/HexGridGeometry.h"
 #include "frontend/HexTableModel.h"
 #include "frontend/MainVQX4Form.h"
@@ -118,18 +121,23 @@ struct TArrangement {
     bool Scrolls;
 };
 
-// The longest texts the status panels show: the check values, a loaded file and the counter.
-constexpr const char *kStatusTexts[] = {"AccSum: 0xFFFF", "CRCSum: 0xFFFF",
-                                        "/home/operator/Images/Blinky.bin", "OnLine Counter: 99999"};
+// The longest texts the status panels show: the check values, a loaded file from a station's
+// release folder and the counter.
+constexpr const char *kStatusTexts[] = {
+    "AccSum: 0xFFFF", "CRCSum: 0xFFFF",
+    "/home/operator/Images/release-2026-12-01/ProductA_main_firmware_v1.2.3.bin", "OnLine Counter: 99999"};
 
-// Where a window placed as `first` stands once a window manager framed it with `frame`.
+// Where a window placed as `first` stands once a window manager framed it with `frame`: the
+// program puts its own area where the frame allowance would leave it, and the manager draws its
+// frame around that; maximised, the frame fills the room.
 struct TFramed {
     QRect Frame;
     QSize Client;
 };
 TFramed Framed(const TFirstShowing &first, const QRect &available, const QMargins &frame) {
     if (first.Maximised) return {available, available.marginsRemoved(frame).size()};
-    return {QRect(first.FrameTopLeft, first.Client.grownBy(frame)), first.Client};
+    const QPoint client = first.FrameTopLeft + QPoint(kFrameAllowance.left(), kFrameAllowance.top());
+    return {QRect(client, first.Client).marginsAdded(frame), first.Client};
 }
 
 // The part of `w` its ancestors up to `top` leave in view.
@@ -196,8 +204,10 @@ QRect TextRoom(QWidget &w) {
     return w.contentsRect();
 }
 
-// The texts `w` shows: a combo box every item it can drop down.
+// The texts `w` shows: a combo box every item it can drop down, the loaded file's panel the name
+// as it fits.
 QStringList TextsOf(QWidget &w) {
+    if (auto *elided = dynamic_cast<TElidedLabel *>(&w)) return {elided->ShownText()};
     if (auto *button = qobject_cast<QAbstractButton *>(&w)) return {Visible(button->text())};
     if (auto *combo = qobject_cast<QComboBox *>(&w)) {
         QStringList items;
@@ -497,9 +507,16 @@ protected:
             ExpectMemoLines(kWantedMemoLines);
             ExpectHexColumnsHoldTheirText(THexColumnsInView::All);
             ExpectNoSidewaysScrolling();
+            ExpectWholeFileName();
             arrangements.push_back(ExpectArrangementByRule(chip));
         }
         PrintArrangements("on 1920x1080 as first shown", arrangements);
+    }
+    // The loaded file's panel shows the whole name.
+    void ExpectWholeFileName() {
+        auto *panel = dynamic_cast<TElidedLabel *>(F().StatusPanels[kLoadedFilePanel]);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->ShownText().toStdString(), panel->text().toStdString());
     }
     // At `size`, on the screen `where`: every chip layout keeps its texts whole and every control
     // reachable, the option panel arranged by the rule and the hex columns asked for in view.
@@ -557,6 +574,16 @@ protected:
                     thin.Client.width(), thin.Client.height());
         return tightest;
     }
+    // Where the window stands as first shown in the normal state on `room`: framed by any manager
+    // (or by the whole allowance), it lies inside the room, its status bar included.
+    void ExpectPlacedInside(const QRect &room) {
+        ASSERT_EQ(window->windowState(), Qt::WindowNoState);
+        for (const QMargins &frame : {kThinFrame, kTallFrame, kFrameAllowance}) {
+            const QRect framed = window->geometry().marginsAdded(frame);
+            EXPECT_TRUE(room.contains(framed)) << "framed " << framed.width() << "x" << framed.height()
+                                               << " at " << framed.x() << "," << framed.y();
+        }
+    }
     void PrintSmallest(int ports, QSize smallest) {
         const QSize framed = smallest.grownBy(kThinFrame);
         std::printf("[ figures  ] %s %s, %d port(s): smallest window %dx%d, framed %dx%d\n", Program(),
@@ -583,8 +610,32 @@ TEST_P(WindowLayout, FirstShowsWholeOnAFullHdScreen) {
     EXPECT_FALSE(first.Maximised);
     EXPECT_EQ(firstShown, first.Client);
     EXPECT_GE(firstShown.width(), kLeastFirstWidth);
+    ExpectPlacedInside(kFullHd.Available);
     ExpectFirstShowingFits(kFullHd);
     CheckEveryChipAsFirstShown();
+}
+
+// On the smaller screens the window first shows maximised, its frame from the corner of the room
+// (the platform's screen gives the maximised size), and restored it fits the room with a frame.
+TEST_P(WindowLayout, FirstShowsMaximisedOnTheSmallerScreens) {
+    for (const TScreen &screen : kSmallScreens) {
+        SCOPED_TRACE(screen.Name);
+        Build(std::get<TEditionKind>(GetParam()));
+        WriteFirmwareStandIn();
+        ASSERT_EQ(screen.Available.topLeft(),
+                  QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+        window->ShowFirstTime(screen.Available, kFrameAllowance);
+        window->FormShow();
+        Settle();
+        EXPECT_TRUE(window->isMaximized());
+        EXPECT_EQ(window->frameGeometry().topLeft(), screen.Available.topLeft());
+        const QSize restored = window->normalGeometry().size().grownBy(kFrameAllowance);
+        EXPECT_LE(restored.width(), screen.Available.width());
+        EXPECT_LE(restored.height(), screen.Available.height());
+        configSNForm.reset();
+        chipForm.reset();
+        window.reset();
+    }
 }
 
 // On the smaller screens the window first shows inside the room for windows, maximised where its

@@ -685,6 +685,7 @@ TEST_F(ChipLoadingWindow, ChosenChipThenAHexFileMadeBySrecCat) {
     EXPECT_EQ(gImageBuf[0x0FFF], 0xFF);
     EXPECT_EQ(gImageBuf[0x112C], 0xFF);
     EXPECT_EQ(f.StatusPanels[2]->text(), hex);
+    EXPECT_EQ(f.StatusPanels[2]->toolTip(), hex);
     EXPECT_EQ(LinesEndingWith("File Start Address = 0x001000."), 1);
     EXPECT_EQ(LinesEndingWith("File End Address   = 0x00112B."), 1);
     const QAbstractItemModel *grid = f.HexViewer->model();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -143,15 +144,20 @@ struct TShownDialog {
 
 QString Canonical(const QString &path) { return QFileInfo(path).canonicalFilePath(); }
 
-// The main window with the application's prompts, in a working folder of its own. Every message
-// box is recorded and answered OK; every file dialog is recorded, then the operator types the
-// next queued name into it and presses Return, or cancels it when none is queued.
-class StationDialogs : public ModelFixture {
+// The filter captions as the dialog's filter box lists them.
+QStringList ShownFilters(const QFileDialog &dialog) {
+    QStringList filters;
+    if (auto *combo = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+        for (int i = 0; i < combo->count(); ++i) filters << combo->itemText(i);
+    return filters;
+}
+
+// The main window with the application's prompts, shown by `runner` (QDialog::exec when none),
+// in a working folder of its own, with a chip that has every data area.
+class WindowAtWork : public ModelFixture {
 protected:
-    void SetUp() override {
-        ModelFixture::SetUp();
+    void StartWindow(TQtPrompts::TModalRunner runner) {
         ASSERT_TRUE(work.isValid());
-        ASSERT_TRUE(elsewhere.isValid());
         startFolder = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(work.path()));
         gChipFamily = '$';
@@ -159,15 +165,31 @@ protected:
         gChipSelected = gFileLoaded = 1;
         gNvmSize = 1024;
         window = std::make_unique<TProgrammerVQx>();
-        prompts = std::make_unique<TQtPrompts>(window.get(), [this](QDialog &d) { return Show(d); });
+        prompts = std::make_unique<TQtPrompts>(window.get(), std::move(runner));
         SetPrompts(prompts.get());
     }
     void TearDown() override {
         SetPrompts(nullptr);
         prompts.reset();
         window.reset();
-        QDir::setCurrent(startFolder);
+        if (!startFolder.isEmpty()) QDir::setCurrent(startFolder);
         ModelFixture::TearDown();
+    }
+
+    QTemporaryDir work;
+    QString startFolder;
+    std::unique_ptr<TProgrammerVQx> window;
+    std::unique_ptr<TQtPrompts> prompts;
+};
+
+// Every message box is recorded and answered OK; every file dialog is recorded, then the operator
+// types the next queued name into it and presses Return, or cancels it when none is queued.
+class StationDialogs : public WindowAtWork {
+protected:
+    void SetUp() override {
+        ModelFixture::SetUp();
+        ASSERT_TRUE(elsewhere.isValid());
+        StartWindow([this](QDialog &d) { return Show(d); });
     }
     int Show(QDialog &dialog) {
         if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
@@ -179,10 +201,8 @@ protected:
             ADD_FAILURE() << "unexpected dialog " << dialog.metaObject()->className();
             return QDialog::Rejected;
         }
-        QStringList filters;
-        if (auto *combo = files->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
-            for (int i = 0; i < combo->count(); ++i) filters << combo->itemText(i);
-        shown.push_back({files->windowTitle(), Canonical(files->directory().absolutePath()), filters});
+        shown.push_back(
+            {files->windowTitle(), Canonical(files->directory().absolutePath()), ShownFilters(*files)});
         if (typed.empty()) return QDialog::Rejected;
         files->show();
         auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -217,35 +237,38 @@ protected:
         return Canonical(work.path()) + u'/' + QString::fromLatin1(name);
     }
 
-    QTemporaryDir work;
     QTemporaryDir elsewhere;
-    QString startFolder;
-    std::unique_ptr<TProgrammerVQx> window;
-    std::unique_ptr<TQtPrompts> prompts;
     std::deque<QString> typed;
     std::vector<TShownDialog> shown;
     std::vector<std::pair<QString, QString>> boxes;  // title, text
     QStringList refused;
 };
 
+// Every file dialog the window opens.
 struct TStationDialog {
     const char *Command;
     std::function<void(TProgrammerVQx &)> Run;
     const char *Title;
     const char *FirstFilter;
+    int Filters;
 };
 
 const TStationDialog kStationDialogs[] = {
-    {"Load", [](TProgrammerVQx &w) { w.FileOpenBtnClick(); }, "Open", "All Files (*.*)"},
-    {"Load NVM Data", [](TProgrammerVQx &w) { w.LoadNVMData1Click(); }, "Open", "All Files (*.*)"},
-    {"Save File", [](TProgrammerVQx &w) { w.FileSaveBtnClick(); }, "Save As", "All Binary Files(*.BIN)"},
-    {"Save NVM Data", [](TProgrammerVQx &w) { w.SaveNVMData1Click(); }, "Save As", "All Binary Files(*.BIN)"},
+    {"Load", [](TProgrammerVQx &w) { w.FileOpenBtnClick(); }, "Open", "All Files (*.*)", 5},
+    {"Load More", [](TProgrammerVQx &w) { w.SpeedButtonLMClick(); }, "Open", "All Files (*.*)", 5},
+    {"Load UICR Data", [](TProgrammerVQx &w) { w.LoadUICRData1Click(); }, "Open", "All Files (*.*)", 5},
+    {"Load NVM Data", [](TProgrammerVQx &w) { w.LoadNVMData1Click(); }, "Open", "All Files (*.*)", 5},
+    {"Save File", [](TProgrammerVQx &w) { w.FileSaveBtnClick(); }, "Save As", "All Binary Files(*.BIN)", 1},
+    {"Save UICR Data", [](TProgrammerVQx &w) { w.SaveUICRData1Click(); }, "Save As",
+     "All Binary Files(*.BIN)", 1},
+    {"Save NVM Data", [](TProgrammerVQx &w) { w.SaveNVMData1Click(); }, "Save As", "All Binary Files(*.BIN)",
+     1},
     {"Save project", [](TProgrammerVQx &w) { w.SavetoTorvelProject1Click(); }, "Save to Torvel Project",
-     "All Torvel Project Files(*.TQP)"},
+     "All Torvel Project Files(*.TQP)", 1},
     {"Load project", [](TProgrammerVQx &w) { w.LoadfromTorvelProject1Click(); }, "Load from Torvel Project",
-     "All Torvel Project File(*.TQP)"},
+     "All Torvel Project File(*.TQP)", 3},
     {"Save log", [](TProgrammerVQx &w) { w.SaveinformationtoFile1Click(); }, "Save As",
-     "All Log Files(*.Log)"},
+     "All Log Files(*.Log)", 1},
 };
 
 // First in the working folder, then wherever the last file was chosen, by any dialog; each with
@@ -331,6 +354,63 @@ TEST_F(StationDialogs, MessageBoxesCarryTheApplicationTitle) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, "Quenby310VQ Wireless Flash Programmer");
     EXPECT_EQ(boxes[0].second, "Please select the chip type!");
+}
+
+// The dialogs as the program shows them, each in a modal event loop of its own. A desktop's
+// platform theme may bring file dialogs of its own toolkit, which cut the filter captions, leave an
+// untitled dialog without a caption and skip the project name look-up: every dialog is Qt's own
+// widget, shown with its caption and its filter captions whole.
+class DialogsAsShown : public WindowAtWork {
+protected:
+    void SetUp() override {
+        ModelFixture::SetUp();
+        StartWindow({});
+    }
+    struct TSeen {
+        QString Title;
+        bool QtsOwn = false;
+        bool Shown = false;  // as a widget; a platform dialog leaves the widget hidden
+        QStringList Filters;
+    };
+    // Runs `command`; the file dialog it opens is recorded and cancelled from its own event loop.
+    std::vector<TSeen> Open(const std::function<void(TProgrammerVQx &)> &command) {
+        std::vector<TSeen> seen;
+        QTimer poll;
+        int rounds = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            ++rounds;
+            // A message after a cancelled dialog ("No data to be saved!") is closed, never waited on.
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                box->reject();
+                return;
+            }
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QFileDialog *>(w);
+                // A platform dialog never shows the widget; it is cancelled after a while all the same.
+                if (dialog == nullptr || (!dialog->isVisible() && rounds < 50)) continue;
+                seen.push_back({dialog->windowTitle(), dialog->testOption(QFileDialog::DontUseNativeDialog),
+                                dialog->isVisible(), ShownFilters(*dialog)});
+                dialog->reject();
+                return;
+            }
+        });
+        poll.start(0);
+        command(*window);
+        return seen;
+    }
+};
+
+TEST_F(DialogsAsShown, EveryFileDialogIsQtsOwnWithItsCaptionAndWholeFilters) {
+    for (const TStationDialog &d : kStationDialogs) {
+        SCOPED_TRACE(d.Command);
+        const std::vector<TSeen> seen = Open(d.Run);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(seen[0].QtsOwn);
+        EXPECT_TRUE(seen[0].Shown);
+        EXPECT_EQ(seen[0].Title, QString::fromLatin1(d.Title));
+        EXPECT_EQ(seen[0].Filters.size(), d.Filters);
+        EXPECT_EQ(seen[0].Filters.value(0), QString::fromLatin1(d.FirstFilter));
+    }
 }
 
 TEST(FileDialogs, NameWithoutExtensionIsLookedUpWithTheDefaultOneWhenItAloneIsMissing) {

@@ -412,7 +412,8 @@ TEST_F(MainVQX4FormTest, StatusBarHasFourPanels) {
     }
     const QLabel &counter = *form.StatusPanels[3];
     EXPECT_GE(counter.minimumWidth(), counter.fontMetrics().horizontalAdvance("OnLine Counter: 9999999"));
-    EXPECT_EQ(form.StatusPanels[2]->maximumWidth(), 500);
+    // The loaded file's panel is 500 px at least and takes the room the bar leaves.
+    EXPECT_GT(form.StatusPanels[kLoadedFilePanel]->maximumWidth(), 500);
     EXPECT_EQ(window.statusBar(), form.StatusBar1);
 }
 
