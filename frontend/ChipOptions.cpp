@@ -242,6 +242,8 @@ TOptionPanelState ShowChipOptions(const TPanelChip &chip, const TOptionPanelStat
 TOptionPanelState StartPanel(TOptionPanelState built) {
     built[C::TabSheetUICR].Hide();
     built[C::TabSheetNVM].Hide();
+    // The chip reaction hides these before every layout; the layout shows what the chip has.
+    SetVisible(built, {C::ChkBoxDisHWP, C::ChkBoxBLDrv, C::ChkBoxMxDSN, C::ChkBoxSNxOTP}, false);
     built[C::ChkBoxMxDSN].Enabled.reset();
     built[C::LoadUCIRUserDatafromFile1].Caption.reset();
     built[C::SaveUICRUserDatatoFile1].Caption.reset();

@@ -99,10 +99,11 @@ TOptionPanelState ShowChipOptions(const TPanelChip &chip);
 TOptionPanelState ShowChipOptions(const TPanelChip &chip, const TOptionPanelState &start);
 
 // The start state a layout is laid over, from `built`, the panel's controls as the window built
-// them: the UICR and NVM tabs off, as start-up leaves them. Two things stay out of it: the enabled
-// state of "SN is IN VNR Memory", which follows the S/N box, and the captions of the UICR grid's
-// pop-up menu, which keep their CCFG wording from a CC26xx or CC23xx part until a family-'$' part
-// puts the UICR wording back.
+// them: the UICR and NVM tabs off, as start-up leaves them, and the boxes the chip reaction hides
+// before every layout hidden (hardware protection, boot-load driver, the two S/N area boxes). Two
+// things stay out of it: the enabled state of "SN is IN VNR Memory", which follows the S/N box,
+// and the captions of the UICR grid's pop-up menu, which keep their CCFG wording from a CC26xx or
+// CC23xx part until a family-'$' part puts the UICR wording back.
 TOptionPanelState StartPanel(TOptionPanelState built);
 
 // Family '$': UICR, NVM and protection boxes by series.

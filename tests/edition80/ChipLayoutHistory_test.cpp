@@ -194,18 +194,20 @@ TEST_P(ChipLayoutHistory, EveryLayoutReadsAsFreshAfterEveryOther) {
 }
 
 // "No PowerDown after Erase" goes with the hardware-protection box on Nordic parts; no TI or MXD
-// part reads it.
-TEST_P(ChipLayoutHistory, PowerDownBoxOnlyWhereTheChipReadsIt) {
+// part reads either.
+TEST_P(ChipLayoutHistory, PowerDownAndHardwareProtectionBoxesOnlyWhereTheChipReadsThem) {
     FreshStart();
     const std::vector<int> rows = OneRowPerLayout();
     const std::vector<TSnapshot> fresh = FreshSnapshots(rows);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(Caption(rows[i]));
         const bool powerDown = Shown(fresh[i].at("ChkBoxErsRST"));
+        const bool hardware = Shown(fresh[i].at("ChkBoxDisHWP"));
         if (ChipMenuRows()[rows[i]].Param.Family == cfNrf) {
-            EXPECT_EQ(powerDown, Shown(fresh[i].at("ChkBoxDisHWP")));
+            EXPECT_EQ(powerDown, hardware);
         } else {
             EXPECT_FALSE(powerDown);
+            EXPECT_FALSE(hardware);
         }
     }
 }
