@@ -332,6 +332,23 @@ TEST_F(ChipOptionsWindowTest, ChoosingAChipLaysOutThePanel) {
     EXPECT_EQ(f.RadioGpVoltGroup->checkedId(), 0);
 }
 
+// The NVM page's tab shows, named after the area, only for parts that have one.
+TEST_F(ChipOptionsWindowTest, NvmTabFollowsTheChip) {
+    const TMainVQX4Form &f = window->Form();
+    const std::pair<const char *, const char *> cases[] = {
+        {"NRF24LE1-F16xx (Flash)", "NVM Data"}, {"CC2530F256", nullptr},
+        {"NRF31562xx_OTP", "Top 1KB"},          {"NRF52832-QFAA", nullptr},
+        {"NRF24LU1P-OTP", "Data OTP"},          {"MXD6210xx", nullptr},
+    };
+    for (const auto &[chip, caption] : cases) {
+        Choose(chip);
+        EXPECT_EQ(TabShown(f.TabSheetNVM), caption != nullptr) << chip;
+        if (caption) {
+            EXPECT_EQ(TabText(f.TabSheetNVM), caption) << chip;
+        }
+    }
+}
+
 TEST_F(ChipOptionsWindowTest, NetworkCoreBoxStaysUsableAfterALayoutThatDisabledIt) {
     const TMainVQX4Form &f = window->Form();
     for (const char *before : {"NRF51822xxAAxx", "CC2530F256"}) {
