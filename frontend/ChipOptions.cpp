@@ -55,12 +55,12 @@ void ShowClock(TOptionPanelState &s, bool visible, int item) {
     s[C::ComBoxSpdCLK].Show(visible).Item(item);
 }
 
-// What every family-'#' layout does: no S/N-in-VNR box, no option dialog button, Erase usable,
-// 3.3 V with the voltage choosable (an earlier '$' part may have disabled it), and none of the
-// option-area commands of the menus.
+// What every family-'#' layout does: no S/N-in-VNR box, no option dialog button, no erase option
+// (nothing here reads it), Erase usable, 3.3 V with the voltage choosable (an earlier '$' part may
+// have disabled it), and none of the option-area commands of the menus.
 TOptionPanelState CcLayoutBase() {
     TOptionPanelState s;
-    s[C::ChkBoxMxDSN].Hide();
+    SetVisible(s, {C::ChkBoxMxDSN, C::ChkBoxErsRST}, false);
     s[C::Btn52xCFG].Hide();
     s[C::SpdBtnErase].Enable();
     s[C::RadioGpVolt].Item(0).Enable();
@@ -102,7 +102,8 @@ void UicrSmallSeries(TOptionPanelState &s, const TPanelChip &chip) {
     s[C::RadioGpVolt].Show().Enable(false);
     s[C::TabSheetUICR].Text("User Data").Show(chip.HasUicr);
     if (rf5001) {
-        s[C::Btn52xCFG].MoveTo(80).Show();
+        // It opens the nRF5001 UICR dialog, whatever a TI part called it.
+        s[C::Btn52xCFG].MoveTo(80).Show().Text("Config UICR");
     } else {
         s[C::Btn52xCFG].Hide();
     }
@@ -135,7 +136,8 @@ void UicrCommon(TOptionPanelState &s, const TPanelChip &chip) {
     s[C::CheckBoxNVM].Uncheck();
     s[C::ChkBoxLockPag].Uncheck();
     s[C::ChkBoxLockBug].Uncheck().Show();
-    s[C::ChkBoxDisHWP].Show();
+    // The erase option goes with the hardware protection: the parts that drop one drop both.
+    SetVisible(s, {C::ChkBoxDisHWP, C::ChkBoxErsRST}, true);
     s[C::RadioGpVolt].Item(0).Enable();
 }
 
@@ -153,6 +155,17 @@ void UicrNvmWording(TOptionPanelState &s, const TPanelChip &chip) {
         s[C::TabSheetNVM].Text("NVM Data");
         s[C::CheckBoxNVM].Text("Write NVM Data");
     }
+}
+
+// Fills every field `layout` leaves empty from `start`.
+void LayOver(TControlState &layout, const TControlState &start) {
+    if (!layout.Visible) layout.Visible = start.Visible;
+    if (!layout.Enabled) layout.Enabled = start.Enabled;
+    if (!layout.Checked) layout.Checked = start.Checked;
+    if (!layout.Caption) layout.Caption = start.Caption;
+    if (!layout.Index) layout.Index = start.Index;
+    if (!layout.Left) layout.Left = start.Left;
+    if (!layout.Top) layout.Top = start.Top;
 }
 
 }  // namespace
@@ -217,6 +230,24 @@ TOptionPanelState ShowChipOptions(const TPanelChip &chip) {
         default:
             return ShowOptionsNvr(chip);
     }
+}
+
+TOptionPanelState ShowChipOptions(const TPanelChip &chip, const TOptionPanelState &start) {
+    TOptionPanelState s = ShowChipOptions(chip);
+    if (chip.Family != cfNrf && chip.Family != cfCc) return s;
+    for (std::size_t i = 0; i < kPanelControlCount; ++i) LayOver(s.Controls[i], start.Controls[i]);
+    return s;
+}
+
+TOptionPanelState StartPanel(TOptionPanelState built) {
+    built[C::TabSheetUICR].Hide();
+    built[C::TabSheetNVM].Hide();
+    // The chip reaction hides these before every layout; the layout shows what the chip has.
+    SetVisible(built, {C::ChkBoxDisHWP, C::ChkBoxBLDrv, C::ChkBoxMxDSN, C::ChkBoxSNxOTP}, false);
+    built[C::ChkBoxMxDSN].Enabled.reset();
+    built[C::LoadUCIRUserDatafromFile1].Caption.reset();
+    built[C::SaveUICRUserDatatoFile1].Caption.reset();
+    return built;
 }
 
 TOptionPanelState ShowOptionsUicr(const TPanelChip &chip) {
@@ -308,6 +339,8 @@ TOptionPanelState ShowOptionsNvr(const TPanelChip &chip) {
     s[C::CheckBoxNVM].Text("Erase/Write NVR Data").Show(!otpArea);
     s[C::ChkBoxBLDrv].Check().Show().Enable(false);
     s[C::ChkBoxSNxOTP].Show(otpArea);
+    // The debug and NUPP choices belong to nRF24-type parts; nothing reads them for an MXD part.
+    SetVisible(s, {C::CheckBoxHWD, C::LabelNUPP, C::ComBoxNUPP}, false);
     s[C::RadioGpVolt].Show();
     ShowClock(s, false, 0);
     s[C::TabSheetUICR].Show().Text(otpArea ? "OTP Data" : "NVR Data");

@@ -1,8 +1,9 @@
 #pragma once
 // The option panel of the main window, laid out per chip. One set of boxes, menu items and tabs
 // serves every chip; ShowChipOptions says, for the chosen chip, which of them to show, enable,
-// tick, caption, move or preset. It touches no widget: the window applies the result, and a field
-// left empty means "leave the control as it is", so some captions outlive a later choice.
+// tick, caption, move or preset. It touches no widget: the window applies the result. Each layout
+// gives only what its chip needs; the window lays it over the panel's start state, so that no
+// control keeps what the chip chosen before gave it.
 
 #include <QString>
 #include <array>
@@ -93,6 +94,17 @@ TPanelChip CurrentPanelChip();
 
 // The layout for `chip`: dispatches on family and series to one of the layouts below.
 TOptionPanelState ShowChipOptions(const TPanelChip &chip);
+// The whole panel for `chip`: its layout, and `start` for every field the layout leaves empty.
+// Nothing while no chip is chosen.
+TOptionPanelState ShowChipOptions(const TPanelChip &chip, const TOptionPanelState &start);
+
+// The start state a layout is laid over, from `built`, the panel's controls as the window built
+// them: the UICR and NVM tabs off, as start-up leaves them, and the boxes the chip reaction hides
+// before every layout hidden (hardware protection, boot-load driver, the two S/N area boxes). Two
+// things stay out of it: the enabled state of "SN is IN VNR Memory", which follows the S/N box,
+// and the captions of the UICR grid's pop-up menu, which keep their CCFG wording from a CC26xx or
+// CC23xx part until a family-'$' part puts the UICR wording back.
+TOptionPanelState StartPanel(TOptionPanelState built);
 
 // Family '$': UICR, NVM and protection boxes by series.
 TOptionPanelState ShowOptionsUicr(const TPanelChip &chip);

@@ -30,6 +30,13 @@ void TDesignGroup::MoveTo(QWidget &widget, std::optional<int> left, std::optiona
     Fit();
 }
 
+std::optional<QPoint> TDesignGroup::DesignPlace(const QWidget &widget) const {
+    for (const TSlot &slot : slots_) {
+        if (slot.Widget == &widget) return slot.Design.topLeft();
+    }
+    return std::nullopt;
+}
+
 void TDesignGroup::Fit() {
     const double wasX = scaleX_, wasY = scaleY_;
     for (const TSlot &slot : slots_) {
@@ -59,6 +66,8 @@ QSize TDesignGroup::sizeHint() const {
             static_cast<int>(std::ceil(designSize_.height() * scaleY_))};
 }
 
-TDesignGroup *DesignGroupOf(QWidget &widget) { return dynamic_cast<TDesignGroup *>(widget.parentWidget()); }
+TDesignGroup *DesignGroupOf(const QWidget &widget) {
+    return dynamic_cast<TDesignGroup *>(widget.parentWidget());
+}
 
 }  // namespace quenby

@@ -23,6 +23,8 @@ public:
     }
     // Moves `widget` to the design place (left, top); an empty coordinate keeps the current one.
     void MoveTo(QWidget &widget, std::optional<int> left, std::optional<int> top);
+    // The design place (left, top) of `widget`, or nothing when the group does not place it.
+    std::optional<QPoint> DesignPlace(const QWidget &widget) const;
     // Grows the scale where a control's text no longer fits (a new caption) and places again.
     void Fit();
 
@@ -45,6 +47,6 @@ private:
 };
 
 // The design group `widget` stands in, or nullptr.
-TDesignGroup *DesignGroupOf(QWidget &widget);
+TDesignGroup *DesignGroupOf(const QWidget &widget);
 
 }  // namespace quenby

@@ -63,6 +63,7 @@ TProgrammerVQx::TProgrammerVQx(QWidget *parent) : QMainWindow(parent) {
     InstallWheelGuard();
     BuildMainVQX4Form(*this, form_);
     FrontEdition().PatchMainForm(form_);
+    startPanel_ = StartPanel(ReadOptionPanel());
     const auto bars = form_.Gauges();
     for (int ch = 0; ch < kChannelCountMax; ++ch)
         gauges_[ch] = std::make_unique<TProgressGauge>(bars[ch], gaugeMirror_);

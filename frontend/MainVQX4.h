@@ -93,7 +93,7 @@ public slots:
 
     // Chip options
     // Lays the option panel out for the chosen chip.
-    void ShowChipOptions() { ApplyOptionPanel(quenby::ShowChipOptions(CurrentPanelChip())); }
+    void ShowChipOptions() { ApplyOptionPanel(quenby::ShowChipOptions(CurrentPanelChip(), startPanel_)); }
     // Encodes the option boxes into the option buffer, the lock row and the option variables.
     void ApplyOptionsToConfig() { ApplyOptionUpdate(quenby::ApplyOptionsToConfig(OptionBoxStates())); }
     // Reads a loaded Nordic UICR back into the option variables and boxes.
@@ -185,6 +185,8 @@ private:
     TChipLoading chipLoading_{*this};
     QPointer<TChipSeltForm> chipSeltForm_;
     QPointer<TAboutForm> aboutForm_;
+    // What every chip layout is laid over.
+    TOptionPanelState startPanel_;
 
     // Data-area files
 public slots:
@@ -295,6 +297,8 @@ public:
     void AttachChipForm(TChipSeltForm &form);
     // Sets the option-panel controls as `state` gives them; empty fields leave a control alone.
     void ApplyOptionPanel(const TOptionPanelState &state);
+    // The option-panel controls as they stand.
+    TOptionPanelState ReadOptionPanel() const;
     // The option boxes the encoder reads.
     TOptionBoxStates OptionBoxStates() const;
     // Sets the boxes an encoder routine decided, then runs the redraws it asked for.

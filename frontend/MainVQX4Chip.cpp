@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPoint>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -48,9 +49,6 @@ void ApplyToWidget(QWidget &w, const TControlState &s) {
     if (auto *button = qobject_cast<QAbstractButton *>(&w)) {
         if (s.Caption) button->setText(*s.Caption);
         if (s.Checked) button->setChecked(*s.Checked);
-        // A hidden option box left ticked would send an earlier chip's choice with every command.
-        const bool hidden = w.parentWidget() && !w.isVisibleTo(w.parentWidget());
-        if (!s.Checked && hidden && qobject_cast<QCheckBox *>(button)) button->setChecked(false);
     } else if (auto *label = qobject_cast<QLabel *>(&w)) {
         if (s.Caption) label->setText(*s.Caption);
     } else if (auto *combo = qobject_cast<QComboBox *>(&w)) {
@@ -73,19 +71,81 @@ void ApplyToTab(QTabWidget &tabs, QWidget &page, const TControlState &s) {
     if (s.Caption) tabs.setTabText(index, *s.Caption);
 }
 
+TControlState ReadWidget(const QWidget &w) {
+    TControlState s;
+    s.Show(!w.isHidden()).Enable(w.isEnabled());
+    if (const TDesignGroup *group = DesignGroupOf(w)) {
+        if (const std::optional<QPoint> place = group->DesignPlace(w)) s.MoveTo(place->x(), place->y());
+    }
+    if (const auto *button = qobject_cast<const QAbstractButton *>(&w)) {
+        s.Caption = button->text();
+        if (button->isCheckable()) s.Check(button->isChecked());
+    } else if (const auto *label = qobject_cast<const QLabel *>(&w)) {
+        s.Caption = label->text();
+    } else if (const auto *combo = qobject_cast<const QComboBox *>(&w)) {
+        s.Item(combo->currentIndex());
+    }
+    return s;
+}
+
+TControlState ReadAction(const QAction &a) {
+    TControlState s;
+    s.Show(a.isVisible()).Caption = a.text();
+    return s;
+}
+
+TControlState ReadTab(const QTabWidget &tabs, const QWidget &page) {
+    const int index = tabs.indexOf(&page);
+    TControlState s;
+    s.Show(tabs.isTabVisible(index)).Caption = tabs.tabText(index);
+    return s;
+}
+
+// The control of the window that stands for `control`: a menu item, a page whose tab it is, or a
+// widget.
+struct TPanelObject {
+    QAction *Action = nullptr;
+    QWidget *TabPage = nullptr;
+    QWidget *Widget = nullptr;
+};
+
+TPanelObject FindPanelObject(const QObject &window, TPanelControl control) {
+    QObject *object = window.findChild<QObject *>(QString::fromLatin1(PanelControlName(control)));
+    if (auto *action = qobject_cast<QAction *>(object)) return {action, nullptr, nullptr};
+    if (control == TPanelControl::TabSheetUICR || control == TPanelControl::TabSheetNVM)
+        return {nullptr, qobject_cast<QWidget *>(object), nullptr};
+    return {nullptr, nullptr, qobject_cast<QWidget *>(object)};
+}
+
 }  // namespace
+
+TOptionPanelState TProgrammerVQx::ReadOptionPanel() const {
+    TOptionPanelState state;
+    for (std::size_t i = 0; i < kPanelControlCount; ++i) {
+        const TPanelObject o = FindPanelObject(*this, static_cast<TPanelControl>(i));
+        TControlState &s = state.Controls[i];
+        if (o.Action) {
+            s = ReadAction(*o.Action);
+        } else if (o.TabPage) {
+            s = ReadTab(*form_.ViewPageCtrl, *o.TabPage);
+        } else if (o.Widget) {
+            s = ReadWidget(*o.Widget);
+        }
+    }
+    state[TPanelControl::RadioGpVolt].Item(form_.RadioGpVoltGroup->checkedId());
+    return state;
+}
 
 void TProgrammerVQx::ApplyOptionPanel(const TOptionPanelState &state) {
     for (std::size_t i = 0; i < kPanelControlCount; ++i) {
-        const auto control = static_cast<TPanelControl>(i);
+        const TPanelObject o = FindPanelObject(*this, static_cast<TPanelControl>(i));
         const TControlState &s = state.Controls[i];
-        QObject *object = findChild<QObject *>(QString::fromLatin1(PanelControlName(control)));
-        if (auto *action = qobject_cast<QAction *>(object)) {
-            ApplyToAction(*action, s);
-        } else if (control == TPanelControl::TabSheetUICR || control == TPanelControl::TabSheetNVM) {
-            ApplyToTab(*form_.ViewPageCtrl, *qobject_cast<QWidget *>(object), s);
-        } else if (auto *widget = qobject_cast<QWidget *>(object)) {
-            ApplyToWidget(*widget, s);
+        if (o.Action) {
+            ApplyToAction(*o.Action, s);
+        } else if (o.TabPage) {
+            ApplyToTab(*form_.ViewPageCtrl, *o.TabPage, s);
+        } else if (o.Widget) {
+            ApplyToWidget(*o.Widget, s);
         }
     }
     // A caption changed without a move may need more room.

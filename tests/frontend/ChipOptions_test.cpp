@@ -67,6 +67,7 @@ const std::vector<TLayoutCase> &LayoutCases() {
           {C::ChkBoxMxDSN, "hidden"},
           {C::ChkBoxSNxOTP, "-"},
           {C::ChkBoxDisHWP, "-"},
+          {C::ChkBoxErsRST, "hidden"},
           {C::RadioGpVolt, "shown enabled item 0"},
           {C::LabelSCKSEL, "shown"},
           {C::ComBoxSpdCLK, "shown item 0"},
@@ -135,7 +136,10 @@ const std::vector<TLayoutCase> &LayoutCases() {
           {C::ChkBoxSNxOTP, "hidden"},
           {C::RadioGpVolt, "shown enabled item 0"},
           {C::ComBoxSpdCLK, "hidden item 0"},
-          {C::ComBoxNUPP, "-"},
+          {C::ComBoxNUPP, "hidden"},
+          {C::LabelNUPP, "hidden"},
+          {C::CheckBoxHWD, "hidden"},
+          {C::ChkBoxErsRST, "hidden"},
           {C::TabSheetUICR, "shown 'NVR Data'"},
           {C::TabSheetNVM, "-"},
           {C::WriteChipUICR1, "shown 'Write Chip NVR data'"},
@@ -160,7 +164,7 @@ const std::vector<TLayoutCase> &LayoutCases() {
           {C::ChkBoxMxDSN, "hidden"},
           {C::ChkBoxBLDrv, "shown checked top 72"},
           {C::ChkBoxDisHWP, "shown"},
-          {C::ChkBoxErsRST, "-"},
+          {C::ChkBoxErsRST, "shown"},
           {C::RadioGpVolt, "shown enabled item 0"},
           {C::LabelSCKSEL, "hidden"},
           {C::ComBoxSpdCLK, "hidden item 0"},
@@ -214,7 +218,7 @@ const std::vector<TLayoutCase> &LayoutCases() {
           {C::ReadChipNVMData1, "shown"},
           {C::SpdBtnErase, "enabled"},
           {C::ChkBoxDisHWP, "shown"},
-          {C::ChkBoxErsRST, "-"}}},
+          {C::ChkBoxErsRST, "shown"}}},
         {"NRF24LU1P-F16xx(Flash)",  // series 0x20, sub-type 8, UICR only
          {{C::CheckBoxHWD, "hidden unchecked"},
           {C::ComBoxNUPP, "hidden"},
@@ -243,7 +247,7 @@ const std::vector<TLayoutCase> &LayoutCases() {
         {"nRF31512X-OTP",  // series 0x30, sub-type 32
          {{C::TabSheetNVM, "shown 'Top 1KB'"}, {C::ChkBoxErsRST, "hidden"}, {C::ChkBoxDisHWP, "hidden"}}},
         {"nRF5001",  // series 0x34
-         {{C::Btn52xCFG, "shown top 80"},
+         {{C::Btn52xCFG, "shown 'Config UICR' top 80"},
           {C::ChkBoxLockBug, "hidden unchecked 'Readback Protection.'"},
           {C::ChkBoxErsRST, "hidden"},
           {C::ChkBoxDisHWP, "hidden"},
@@ -269,8 +273,12 @@ TEST_F(ChipOptionsTest, EachLayoutSetsWhatTheChipNeedsAndLeavesTheRest) {
 }
 
 TEST_F(ChipOptionsTest, NoChipYetLeavesThePanelAlone) {
-    const TOptionPanelState state = ShowChipOptions(CurrentPanelChip());
-    for (const TControlState &s : state.Controls) EXPECT_EQ(Describe(s), "-");
+    TOptionPanelState start;
+    for (TControlState &s : start.Controls) s.Show().Text("start");
+    for (const TOptionPanelState &state :
+         {ShowChipOptions(CurrentPanelChip()), ShowChipOptions(CurrentPanelChip(), start)}) {
+        for (const TControlState &s : state.Controls) EXPECT_EQ(Describe(s), "-");
+    }
 }
 
 class ChipOptionsWindowTest : public ChipWindowFixture {
@@ -324,6 +332,23 @@ TEST_F(ChipOptionsWindowTest, ChoosingAChipLaysOutThePanel) {
     EXPECT_EQ(f.RadioGpVoltGroup->checkedId(), 0);
 }
 
+// The NVM page's tab shows, named after the area, only for parts that have one.
+TEST_F(ChipOptionsWindowTest, NvmTabFollowsTheChip) {
+    const TMainVQX4Form &f = window->Form();
+    const std::pair<const char *, const char *> cases[] = {
+        {"NRF24LE1-F16xx (Flash)", "NVM Data"}, {"CC2530F256", nullptr},
+        {"NRF31562xx_OTP", "Top 1KB"},          {"NRF52832-QFAA", nullptr},
+        {"NRF24LU1P-OTP", "Data OTP"},          {"MXD6210xx", nullptr},
+    };
+    for (const auto &[chip, caption] : cases) {
+        Choose(chip);
+        EXPECT_EQ(TabShown(f.TabSheetNVM), caption != nullptr) << chip;
+        if (caption) {
+            EXPECT_EQ(TabText(f.TabSheetNVM), caption) << chip;
+        }
+    }
+}
+
 TEST_F(ChipOptionsWindowTest, NetworkCoreBoxStaysUsableAfterALayoutThatDisabledIt) {
     const TMainVQX4Form &f = window->Form();
     for (const char *before : {"NRF51822xxAAxx", "CC2530F256"}) {
@@ -333,6 +358,18 @@ TEST_F(ChipOptionsWindowTest, NetworkCoreBoxStaysUsableAfterALayoutThatDisabledI
         EXPECT_EQ(f.ChkBoxLockPag->text(), "Protect Network Core");
         EXPECT_FALSE(f.ChkBoxLockPag->isHidden());
         EXPECT_TRUE(f.ChkBoxLockPag->isEnabled()) << "after " << before;
+    }
+}
+
+// The S/N box decides whether the S/N boxes can be used; a chip choice leaves that to it.
+TEST_F(ChipOptionsWindowTest, ChipChoiceLeavesTheSnBoxesAsTheSnFunctionSetThem) {
+    const TMainVQX4Form &f = window->Form();
+    f.CheckBoxSN->setChecked(true);
+    ASSERT_TRUE(f.ChkBoxMxDSN->isEnabled());
+    for (const char *chip : {"MXD2657xx", "NRF24LE1-F16xx (Flash)", "CC2530F256"}) {
+        Choose(chip);
+        EXPECT_TRUE(f.ChkBoxMxDSN->isEnabled()) << chip;
+        EXPECT_TRUE(f.ChkBoxPCSN->isEnabled()) << chip;
     }
 }
 

@@ -192,9 +192,7 @@ TEST_F(ProjectCommandsTest, OpenBringsBackChipImageControlsViewsAndSerialNumbers
 
     TWindowState opened = State();
     EXPECT_EQ(opened.Panel2, "fw.hex");
-    // The earlier chip's layout left this box disabled, as a choice by hand would.
-    EXPECT_EQ(opened.Controls["ChkBoxLockPag"], "off (disabled)");
-    opened.Controls["ChkBoxLockPag"] = "off";
+    // Nothing of the chip chosen in between shows: not even a box its layout disabled.
     EXPECT_EQ(opened.Controls, saved.Controls);
     EXPECT_EQ(opened.ChipName, "NRF52832-QFAA");
     EXPECT_GT(opened.FlashRows, 0);
