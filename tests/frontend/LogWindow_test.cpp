@@ -15,6 +15,7 @@
 
 #include "frontend/MainVQX4.h"
 #include "link/DefinVQX4.h"
+#include "tests/common/FileBytes.h"
 #include "tests/common/ModelFixture.h"
 #include "tests/common/ScriptedPrompts.h"
 
@@ -23,17 +24,6 @@ namespace {
 
 const QStringList kLines{"> 14:03:59 C1: Operation Success!", "", QString::fromUtf8("联机计数：7")};
 const QByteArray kOldContent = "old log\n";
-
-QByteArray ReadAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 class LogWindowTest : public ModelFixture {
 protected:

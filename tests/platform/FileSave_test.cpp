@@ -16,6 +16,7 @@
 #include <functional>
 #include <ostream>
 
+#include "tests/common/FileBytes.h"
 #include "tests/common/FileSizeLimit.h"
 
 namespace quenby::platform {
@@ -23,16 +24,8 @@ namespace {
 
 using test::TFileSizeLimit;
 
-QByteArray ReadAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using test::ReadAll;
+using test::WriteAll;
 
 QByteArray Pattern(int size, char seed) {
     QByteArray bytes(size, '\0');
