@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QTimer>
+#include <algorithm>
 #include <vector>
 
 #include "chip/HdlChipSett.h"
@@ -16,6 +17,10 @@ namespace {
 
 const char *const kFormCaption = "Chip Selection";
 const char *const kLabelCaption = "点击选择芯片.....";
+// The client area, and the label's margin from its corner.
+constexpr int kClientWidth = 126;
+constexpr int kClientHeight = 46;
+constexpr int kLabelMargin = 8;
 
 bool IsLeftClickInside(const QWidget &widget, const QEvent &event) {
     if (event.type() != QEvent::MouseButtonRelease) return false;
@@ -30,11 +35,10 @@ TChipSeltForm::TChipSeltForm(QWidget *parent)
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("ChipSeltForm"));
     setWindowTitle(QString::fromUtf8(kFormCaption));
-    setFixedSize(126, 46);
     label1_ = new QLabel(QString::fromUtf8(kLabelCaption), this);
     label1_->setObjectName(QStringLiteral("Label1"));
-    label1_->move(8, 8);
-    label1_->adjustSize();
+    label1_->move(kLabelMargin, kLabelMargin);
+    FitLabel();
     label1_->installEventFilter(this);
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName(QStringLiteral("PopupMenuXF"));
@@ -95,6 +99,15 @@ void TChipSeltForm::BuildChipMenu() {
     }
 }
 
+// A caption set at show time may be wider than the one built in: the label and the dialog grow to
+// show it whole, and never shrink below the dialog's own size.
+void TChipSeltForm::FitLabel() {
+    label1_->adjustSize();
+    const QRect label = label1_->geometry();
+    setFixedSize(std::max(kClientWidth, label.right() + 1 + kLabelMargin),
+                 std::max(kClientHeight, label.bottom() + 1 + kLabelMargin));
+}
+
 void TChipSeltForm::PlaceDialog() { move(gChipPopupX + 5, gChipPopupY + 10); }
 
 void TChipSeltForm::PopChipMenu() {
@@ -110,6 +123,7 @@ void TChipSeltForm::PopChipMenu() {
 // descriptor whole.
 void TChipSeltForm::FormShow() {
     if (showHook_) showHook_(*this);
+    FitLabel();
     PlaceDialog();
     PopChipMenu();
 }

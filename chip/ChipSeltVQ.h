@@ -65,6 +65,7 @@ protected:
 
 private:
     void BuildChipMenu();
+    void FitLabel();
     void PlaceDialog();
     void PopChipMenu();
 

@@ -151,6 +151,10 @@ TEST_P(FrontEditionTexts, StartUpWithoutFirmwareFileAndTheRunTimeCaptions) {
 
     chipForm->FormShow();
     EXPECT_EQ(QStringList{chipForm->Label1()->text()}, GetParam().ChipDialog);
+    // The run-time caption shows whole, inside the dialog.
+    const QLabel &chipLabel = *chipForm->Label1();
+    EXPECT_GE(chipLabel.width(), chipLabel.sizeHint().width());
+    EXPECT_TRUE(chipForm->rect().contains(chipLabel.geometry()));
     configSNForm->FormShow();
     const auto items = configSNForm->RadioGrpDT()->findChildren<QRadioButton *>();
     ASSERT_EQ(items.size(), 2);
